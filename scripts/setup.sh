@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building and testing libvelmo needs on Debian 12, as root.
+# Every step is skipped when its result is already there, so running it again is cheap.
+set -euo pipefail
+
+packages=(
+  g++-multilib cmake make
+  firebird3.0-utils:i386 firebird3.0-server-core:i386 libib-util:i386 firebird-dev:i386
+  libgtest-dev:i386 libbenchmark-dev:i386
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+as_root apt-get update -qq
+as_root apt-get install -y -qq --no-remove "${missing[@]}" >/dev/null

@@ -1,0 +1,21 @@
+// What every entry point needs: C linkage, default visibility, and a way to
+// keep exceptions from ever reaching the server.
+#pragma once
+
+#define VELMO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace velmo {
+
+// Runs `body` and returns its result; if anything is thrown, returns
+// `fallback` instead. An exception that left an entry point would unwind into
+// the server's own frames and terminate the database process.
+template <class R, class F>
+R NoThrow(R fallback, F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return fallback;
+  }
+}
+
+}  // namespace velmo

@@ -1,0 +1,108 @@
+// The library as a whole: what it exports, how it loads, how string results
+// are allocated.
+#include "abi_support.h"
+
+#include <elf.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// The names of the functions the library defines and exports, read from its
+// dynamic symbol table.
+std::set<std::string> ExportedFunctions(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (file.size() < sizeof(Elf32_Ehdr)) throw std::runtime_error("not an ELF file");
+  Elf32_Ehdr eh;
+  std::memcpy(&eh, file.data(), sizeof eh);
+  if (eh.e_ident[EI_CLASS] != ELFCLASS32 || eh.e_machine != EM_386) {
+    throw std::runtime_error("not a 32-bit i386 ELF file");
+  }
+  auto section = [&](std::size_t i) {
+    Elf32_Shdr sh;
+    std::memcpy(&sh, file.data() + eh.e_shoff + i * eh.e_shentsize, sizeof sh);
+    return sh;
+  };
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < eh.e_shnum; ++i) {
+    const Elf32_Shdr sh = section(i);
+    if (sh.sh_type != SHT_DYNSYM) continue;
+    const Elf32_Shdr strtab = section(sh.sh_link);
+    for (std::size_t k = 0; k < sh.sh_size / sizeof(Elf32_Sym); ++k) {
+      Elf32_Sym sym;
+      std::memcpy(&sym, file.data() + sh.sh_offset + k * sizeof sym, sizeof sym);
+      if (sym.st_shndx == SHN_UNDEF || sym.st_name == 0) continue;
+      const int bind = ELF32_ST_BIND(sym.st_info);
+      if (bind != STB_GLOBAL && bind != STB_WEAK) continue;
+      names.insert(file.data() + strtab.sh_offset + sym.st_name);
+      EXPECT_EQ(ELF32_ST_TYPE(sym.st_info), STT_FUNC) << (file.data() + strtab.sh_offset + sym.st_name);
+    }
+  }
+  return names;
+}
+
+TEST(Exports, OnlyEntryPointsOfTheTable) {
+  const auto exported = ExportedFunctions(VELMO_LIBRARY_PATH);
+  ASSERT_FALSE(exported.empty());
+  for (const auto& name : exported) {
+    EXPECT_TRUE(so::EntryPointTable().count(name)) << "exported but not an entry point: " << name;
+  }
+}
+
+TEST(Exports, EveryExportIsFoundOnlyInItsExactCase) {
+  for (const auto& name : ExportedFunctions(VELMO_LIBRARY_PATH)) {
+    EXPECT_NE(dlsym(so::Library(), name.c_str()), nullptr) << name;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (lower != name) {
+      EXPECT_EQ(dlsym(so::Library(), lower.c_str()), nullptr) << lower;
+    }
+    if (upper != name) {
+      EXPECT_EQ(dlsym(so::Library(), upper.c_str()), nullptr) << upper;
+    }
+  }
+}
+
+TEST(Loading, PrintsNothing) {
+  // A fresh process loads the library with its standard output and error
+  // captured; both must stay empty.
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    close(out[0]);
+    void* h = dlopen(VELMO_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) _exit(2);
+    fflush(stdout);
+    fflush(stderr);
+    _exit(dlclose(h) == 0 ? 0 : 3);
+  }
+  close(out[1]);
+  std::string printed;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(printed, "");
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// Bit and rounding entry points called as the server calls them: every
+// argument by reference, integers and doubles returned by value (a double on
+// the x87 stack).
+#include "abi_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+using Int2 = std::int32_t (*)(const std::int32_t*, const std::int32_t*);
+using Int3 = std::int32_t (*)(const std::int32_t*, const std::int32_t*, const std::int32_t*);
+using IntOfText = std::int32_t (*)(const char*);
+using IntOfDouble = std::int32_t (*)(const double*);
+using DoubleOfDouble = double (*)(const double*);
+
+TEST(NumericEntries, IntegerFunctions) {
+  const auto bin_and = so::Entry<Int2>("BIN_AND");
+  const auto bin_or = so::Entry<Int2>("BIN_OR");
+  const auto get_bits = so::Entry<Int3>("GetBits");
+  const std::int32_t minus_one = -1, b31 = 31, b33 = 33, five = 5, ten = 10, h = 4, l = 1, v = 90;
+  EXPECT_EQ(bin_and(&minus_one, &b31), INT32_MIN);
+  EXPECT_EQ(bin_and(&ten, &b33), 2);
+  EXPECT_EQ(bin_or(&five, &ten), 15);
+  EXPECT_EQ(get_bits(&v, &h, &l), 13);
+}
+
+TEST(NumericEntries, KeywordsIncludingNullPointer) {
+  const auto bin_bit = so::Entry<IntOfText>("BIN_BIT");
+  EXPECT_EQ(bin_bit("USECASH"), 1);
+  EXPECT_EQ(bin_bit("KCID"), 2);
+  EXPECT_EQ(bin_bit("kcid"), 0);
+  EXPECT_EQ(bin_bit(nullptr), 0);
+}
+
+TEST(NumericEntries, RoundingFunctions) {
+  const auto trunc = so::Entry<IntOfDouble>("Trunc");
+  const auto round = so::Entry<IntOfDouble>("Round");
+  const auto trunc_flt = so::Entry<DoubleOfDouble>("Trunc_flt");
+  const auto frac_mult = so::Entry<IntOfDouble>("GetFracMult");
+  const double a = 3000000000.5, b = 2.5, c = -3000000000.5, d = 0.35, e = 0.07;
+  EXPECT_EQ(trunc(&a), -1294967296);
+  EXPECT_EQ(round(&b), 2);
+  EXPECT_EQ(trunc_flt(&c), -3000000000.0);
+  EXPECT_EQ(frac_mult(&d), 100000);
+  EXPECT_EQ(frac_mult(&e), 100);
+}
+
+TEST(NumericEntries, BadDoublesReturnWithoutTrapping) {
+  // Unmask the x87 invalid-operation and overflow exceptions, as a strict host
+  // might: an unchecked conversion of NaN or 1e300 would then raise SIGFPE.
+  std::uint16_t saved;
+  __asm__ __volatile__("fnstcw %0" : "=m"(saved));
+  const std::uint16_t strict = static_cast<std::uint16_t>(saved & ~0x0009u);  // IM, OM
+  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(strict));
+  const auto trunc = so::Entry<IntOfDouble>("Trunc");
+  const auto round = so::Entry<IntOfDouble>("Round");
+  const auto trunc_flt = so::Entry<DoubleOfDouble>("Trunc_flt");
+  const auto frac_mult = so::Entry<IntOfDouble>("GetFracMult");
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), 1e300, -1e300,
+                           std::numeric_limits<double>::denorm_min(), 9223372036854775808.0};
+  std::int32_t sink = 0;
+  double fsink = 0;
+  for (const double& x : values) {
+    sink += trunc(&x) + round(&x) + frac_mult(&x);
+    fsink += std::isnan(trunc_flt(&x)) ? 1 : 0;
+  }
+  std::uint16_t after;
+  __asm__ __volatile__("fnstcw %0" : "=m"(after));
+  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(saved));
+  EXPECT_EQ(after, strict) << "an entry point left the control word changed";
+  EXPECT_EQ(fsink, 0);
+  (void)sink;
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+# Sourced by the scripts that run SQL in the embedded Firebird 3 engine.
+# Usage: firebird_env DIR LIBRARY
+# Makes DIR/root a private Firebird root whose configuration lets UDFs load
+# from DIR/udf only, puts LIBRARY there, and exports FIREBIRD and ISC_USER so
+# that isql-fb opens database files in its own process (no server needed).
+firebird_env() {
+  local dir=$1 lib=$2
+  local fb=/usr/lib/i386-linux-gnu/firebird/3.0
+  mkdir -p "$dir/root" "$dir/udf"
+  for f in plugins intl plugins.conf lib firebird.msg; do
+    ln -sfn "$fb/$f" "$dir/root/$f"
+  done
+  sed "s|^UdfAccess = None|UdfAccess = Restrict $dir/udf|" /etc/firebird/3.0/firebird.conf \
+    > "$dir/root/firebird.conf"
+  cp "$lib" "$dir/udf/libvelmo.so"
+  export FIREBIRD="$dir/root" ISC_USER=SYSDBA
+  # A thread stuck inside a UDF ignores SIGTERM: every run gets a hard limit.
+  ISQL=(timeout -k 5 300 isql-fb -q)
+}

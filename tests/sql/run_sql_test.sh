@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs one SQL test in the embedded engine: a fresh database, the library's
+# declarations script, then tests/sql/NAME.sql. The output must equal
+# tests/sql/NAME.expected byte for byte.
+# Usage: run_sql_test.sh LIBRARY tests/sql/NAME.sql
+# With VELMO_SQL_ACCEPT=1 the output is written to NAME.expected instead: read
+# every line of it before committing, it becomes the test's answer.
+set -euo pipefail
+lib=$(realpath "$1")
+script=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+name=$(basename "$script" .sql)
+expected="${script%.sql}.expected"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-sql-$name.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+source "$here/firebird_env.sh"
+firebird_env "$work" "$lib"
+
+cat > "$work/run.sql" <<SQL
+SET BAIL ON;
+CREATE DATABASE '$work/test.fdb' DEFAULT CHARACTER SET NONE;
+INPUT '$top/sql/velmo.sql';
+COMMIT;
+INPUT '$script';
+SQL
+# The test runs in its own folder so that a file it writes (the error log of
+# an embedded process lands beside the client) stays inside the test.
+(cd "$work" && "${ISQL[@]}" -m -i "$work/run.sql") > "$work/actual" 2>&1 || true
+if [ "${VELMO_SQL_ACCEPT:-}" = 1 ]; then
+  cp "$work/actual" "$expected"
+  echo "written: $expected"
+  exit 0
+fi
+if ! diff -u "$expected" "$work/actual"; then
+  echo "FAIL: $name: output differs from $(basename "$expected") (above)" >&2
+  exit 1
+fi
+echo "ok: $name"
