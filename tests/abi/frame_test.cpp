@@ -58,9 +58,20 @@ TEST(Exports, OnlyEntryPointsOfTheTable) {
   }
 }
 
+// True when `name` resolves, through the library's handle, to code inside the
+// library itself (a name like "round" may also resolve to a dependency's).
+bool DefinedByTheLibrary(const std::string& name) {
+  void* p = dlsym(so::Library(), name.c_str());
+  if (p == nullptr) return false;
+  Dl_info found{}, ours{};
+  if (dladdr(p, &found) == 0) return false;
+  dladdr(dlsym(so::Library(), "BIN_AND"), &ours);
+  return found.dli_fbase == ours.dli_fbase;
+}
+
 TEST(Exports, EveryExportIsFoundOnlyInItsExactCase) {
   for (const auto& name : ExportedFunctions(VELMO_LIBRARY_PATH)) {
-    EXPECT_NE(dlsym(so::Library(), name.c_str()), nullptr) << name;
+    EXPECT_TRUE(DefinedByTheLibrary(name)) << name;
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -68,10 +79,10 @@ TEST(Exports, EveryExportIsFoundOnlyInItsExactCase) {
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (lower != name) {
-      EXPECT_EQ(dlsym(so::Library(), lower.c_str()), nullptr) << lower;
+      EXPECT_FALSE(DefinedByTheLibrary(lower)) << lower;
     }
     if (upper != name) {
-      EXPECT_EQ(dlsym(so::Library(), upper.c_str()), nullptr) << upper;
+      EXPECT_FALSE(DefinedByTheLibrary(upper)) << upper;
     }
   }
 }
