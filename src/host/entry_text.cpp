@@ -1,0 +1,57 @@
+// Entry points of the text functions. New strings go back through
+// CopyToIBStr (an empty answer is a one-byte buffer, so SQL sees ''); a null
+// pointer (SQL NULL) comes back only for a null string argument and for a
+// SubStr start beyond the end. The case and code-page functions rewrite the
+// caller's buffer and return the same pointer.
+#include "host/export.h"
+#include "host/ib_string.h"
+#include "text/case.h"
+#include "text/codepage.h"
+#include "text/substrings.h"
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+using std::int32_t;
+
+namespace {
+
+// Runs an in-place body over the NUL-terminated text; a null pointer comes
+// back unchanged and nothing is touched.
+char* InPlace(char* text, void (*body)(std::span<char>) noexcept) {
+  if (text == nullptr) {
+    return nullptr;
+  }
+  body(std::span<char>{text, std::strlen(text)});
+  return text;
+}
+
+}  // namespace
+
+VELMO_EXPORT int32_t StrLength(const char* s) { return velmo::StrLength(velmo::ArgText(s)); }
+
+// start and count always come from the server; a null pointer there is not
+// read and answers null, as a null string does.
+VELMO_EXPORT char* SubStr(const char* s, const int32_t* start, const int32_t* count) {
+  if (s == nullptr || start == nullptr || count == nullptr) {
+    return nullptr;
+  }
+  const auto piece = velmo::SubStr(s, *start, *count);
+  return piece ? velmo::CopyToIBStr(*piece) : nullptr;
+}
+
+VELMO_EXPORT char* GetPostfix(const char* s, const char* prefix) {
+  if (s == nullptr || prefix == nullptr) {
+    return nullptr;
+  }
+  return velmo::CopyToIBStr(velmo::GetPostfix(s, prefix));
+}
+
+VELMO_EXPORT char* UpperCase(char* text) { return InPlace(text, velmo::UpperCase); }
+
+VELMO_EXPORT char* LowerCase(char* text) { return InPlace(text, velmo::LowerCase); }
+
+VELMO_EXPORT char* Koi8ToWin1251(char* text) { return InPlace(text, velmo::Koi8ToWin1251); }
+
+VELMO_EXPORT char* Win1251ToKoi8(char* text) { return InPlace(text, velmo::Win1251ToKoi8); }
