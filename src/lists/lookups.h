@@ -1,0 +1,40 @@
+// Lookups in comma lists: the item at a position, whether a string is an item,
+// and whether a key number lies in a list of numbers and ranges. Every list is
+// cut by the rule of lists/split.h. None of these allocates on the heap except
+// GetCommaText's result (and, for an item with doubled quotes, its bytes), and
+// none lets a failure out: each returns its neutral answer instead.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace velmo {
+
+// Reads `text` as a signed 32-bit integer; anything that is not a number reads
+// as 0. Accepted: leading spaces and tabs (no other blank, and nothing after
+// the digits, not even a blank), an optional "-" or "+", then an optional base
+// prefix ("$", "x", "X", "0x", "0X" hex; "%" binary; "&" octal; none decimal),
+// then at least one digit of that base (hex digits in either case). Decimal
+// accepts -2147483648..2147483647; the other bases accept magnitudes up to
+// 4294967295, taken as a 32-bit two's complement pattern ("$FFFFFFFF" is -1),
+// which "-" negates within 32 bits. Text longer than 255 bytes reads as 0.
+std::int32_t ParseIntOrZero(std::string_view text) noexcept;
+
+// The item at 0-based `index` of `list`, as a new server buffer (length + 1
+// bytes from ib_util_malloc). A null pointer when the index is negative or not
+// below the item count, when the item is empty, or when memory runs out.
+char* GetCommaText(std::string_view list, std::int32_t index) noexcept;
+
+// 1 when some item of `list` has exactly the bytes of `needle` (same length,
+// case counts, the needle taken whole with its blanks and quotes), else 0. The
+// empty needle matches an empty item. Stops at the first match.
+std::int32_t IsInclude(std::string_view needle, std::string_view list) noexcept;
+
+// 1 when `key` is in `list`, else 0. Text with neither a comma nor a dash is
+// one number, read whole by ParseIntOrZero (so a trailing blank or a quote
+// makes it 0). Otherwise each item is a number, or, when it holds a dash, the
+// range lo..hi with lo and hi read from the bytes before and after its first
+// dash (a range with lo > hi matches nothing). An empty item reads as 0.
+std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept;
+
+}  // namespace velmo
