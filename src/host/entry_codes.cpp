@@ -1,0 +1,16 @@
+// Entry points of the key series, the fixed password and the error log. The
+// bodies answer a null string pointer themselves and never throw.
+#include "codes/error_log.h"
+#include "codes/keys.h"
+#include "host/export.h"
+
+#include <cstdint>
+
+using std::int32_t;
+
+VELMO_EXPORT int32_t GetKeyGen(const char* key) { return velmo::GetKeyGen(key); }
+
+VELMO_EXPORT int32_t ProtError(const char* message) { return velmo::ProtError(message); }
+
+// Same buffer: the caller's text is rewritten in place and its pointer returned.
+VELMO_EXPORT char* YieldPassword(char* buffer) { return velmo::YieldPassword(buffer); }
