@@ -74,7 +74,91 @@ DECLARE EXTERNAL FUNCTION FRAC_MULT
 
 /* ---- Dates ------------------------------------------------------------ */
 
+/* Every date argument is declared TIMESTAMP: the C side reads the 8-byte
+   {day number, time of day} record, and the server casts a DATE to it (a
+   DATE alone is only the 4-byte day number). Day 0 is 17 November 1858. */
+
+-- double GetDate(const ISC_QUAD* date)
+-- The day number (days since 17 November 1858); the time of day is ignored.
+DECLARE EXTERNAL FUNCTION DAY_NUMBER
+  TIMESTAMP
+  RETURNS DOUBLE PRECISION BY VALUE
+  ENTRY_POINT 'GetDate' MODULE_NAME 'libvelmo';
+
+-- int GetTime(const ISC_QUAD* timestamp)
+-- Seconds since midnight, rounded, halves to even (23:59:59.5 gives 86400).
+DECLARE EXTERNAL FUNCTION TIME_SECONDS
+  TIMESTAMP
+  RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'GetTime' MODULE_NAME 'libvelmo';
+
+-- int DayOfWeek(const ISC_QUAD* date)
+-- 1 = Monday ... 7 = Sunday; the time of day is ignored.
+DECLARE EXTERNAL FUNCTION WEEKDAY_ISO
+  TIMESTAMP
+  RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'DayOfWeek' MODULE_NAME 'libvelmo';
+
+-- int GetNumMonths(const ISC_QUAD* first, const ISC_QUAD* second)
+-- (year2 - year1) * 12 + (month2 - month1): month boundaries crossed from the
+-- first date to the second; the day of the month is ignored.
+DECLARE EXTERNAL FUNCTION MONTHS_BETWEEN
+  TIMESTAMP, TIMESTAMP
+  RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'GetNumMonths' MODULE_NAME 'libvelmo';
+
 /* ---- Text ------------------------------------------------------------- */
+
+-- int StrLength(const char* s)
+-- The number of bytes of s.
+DECLARE EXTERNAL FUNCTION STR_LENGTH
+  CSTRING(1024)
+  RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'StrLength' MODULE_NAME 'libvelmo';
+
+-- char* SubStr(const char* s, const int* start, const int* count)
+-- count bytes of s from 1-based position start (start below 1 reads as 1,
+-- count is cut at the end). NULL when start is beyond the end; '' for a
+-- count of 0 or less.
+DECLARE EXTERNAL FUNCTION SUB_STR
+  CSTRING(1024), INTEGER, INTEGER
+  RETURNS CSTRING(1024) FREE_IT
+  ENTRY_POINT 'SubStr' MODULE_NAME 'libvelmo';
+
+-- char* GetPostfix(const char* s, const char* prefix)
+-- s without its leading prefix when it begins with it, else s unchanged.
+DECLARE EXTERNAL FUNCTION STRIP_PREFIX
+  CSTRING(1024), CSTRING(1024)
+  RETURNS CSTRING(1024) FREE_IT
+  ENTRY_POINT 'GetPostfix' MODULE_NAME 'libvelmo';
+
+-- char* UpperCase(char* text)  (rewrites text in place, returns it)
+-- a-z, E0-F6 and F8-FE become capitals (byte - 0x20); FF becomes 'Y'.
+DECLARE EXTERNAL FUNCTION TO_UPPER
+  CSTRING(1024)
+  RETURNS CSTRING(1024)
+  ENTRY_POINT 'UpperCase' MODULE_NAME 'libvelmo';
+
+-- char* LowerCase(char* text)  (rewrites text in place, returns it)
+-- A-Z, C0-D6 and D8-DE become small letters (byte + 0x20).
+DECLARE EXTERNAL FUNCTION TO_LOWER
+  CSTRING(1024)
+  RETURNS CSTRING(1024)
+  ENTRY_POINT 'LowerCase' MODULE_NAME 'libvelmo';
+
+-- char* Koi8ToWin1251(char* text)  (rewrites text in place, returns it)
+-- Cyrillic letters from KOI8-U to Windows-1251; other bytes unchanged.
+DECLARE EXTERNAL FUNCTION KOI8_TO_WIN1251
+  CSTRING(1024)
+  RETURNS CSTRING(1024)
+  ENTRY_POINT 'Koi8ToWin1251' MODULE_NAME 'libvelmo';
+
+-- char* Win1251ToKoi8(char* text)  (rewrites text in place, returns it)
+-- Cyrillic letters from Windows-1251 to KOI8-U; other bytes unchanged.
+DECLARE EXTERNAL FUNCTION WIN1251_TO_KOI8
+  CSTRING(1024)
+  RETURNS CSTRING(1024)
+  ENTRY_POINT 'Win1251ToKoi8' MODULE_NAME 'libvelmo';
 
 /* ---- Lists and BLOB settings ------------------------------------------ */
 
