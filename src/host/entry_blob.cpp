@@ -1,0 +1,25 @@
+// Entry point of the BLOB settings lookup. The server passes its blob record by
+// reference; for an SQL NULL BLOB the record's reader and handle are null.
+#include "host/export.h"
+#include "host/ib_string.h"
+#include "host/server_types.h"
+#include "lists/blob_field.h"
+
+#include <memory_resource>
+#include <string>
+
+// The value of the first name=value line of the BLOB whose name matches
+// `name`, in a new server buffer; a null pointer (SQL NULL) when the value is
+// empty or missing, for a null record, a null reader or a record whose longest
+// segment is out of range, and when memory runs out (everything is released).
+VELMO_EXPORT char* GetBlobField(const char* name, const velmo::tBLOB* blob) {
+  if (blob == nullptr) {
+    return nullptr;
+  }
+  return velmo::NoThrow<char*>(nullptr, [&] {
+    const velmo::BlobSource source{blob->GetSegment, blob->BlobHandle, blob->MaxSegmentLength,
+                                   blob->TotalLength};
+    std::pmr::string text;
+    return velmo::StringToIBStr(velmo::LookUpBlobField(source, velmo::ArgText(name), text));
+  });
+}
