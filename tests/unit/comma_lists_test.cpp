@@ -1,0 +1,465 @@
+#include "counting_new.h"
+#include "fake_ib_util.h"
+#include "lists/lookups.h"
+#include "lists/split.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Items = std::vector<std::string>;
+
+Items Split(std::string_view text) {
+  Items out;
+  for (const auto& item : velmo::SplitCommaList(text)) out.emplace_back(item.text());
+  return out;
+}
+
+// A GetCommaText result, freed as the server frees it.
+std::optional<std::string> ItemAt(std::string_view list, std::int32_t index) {
+  char* p = velmo::GetCommaText(list, index);
+  if (p == nullptr) return std::nullopt;
+  std::string s(p);
+  fake_ib_util::Free(p);
+  return s;
+}
+
+// ---- Splitting ------------------------------------------------------------
+
+TEST(SplitCommaList, CutsByTheOneRule) {
+  struct Case {
+    std::string_view input;
+    Items items;
+  };
+  const Case cases[] = {
+      {"1,3,5", {"1", "3", "5"}},
+      {" 1 , 3 ,5 ", {"1", "3", "5"}},
+      {"1 3", {"1", "3"}},
+      {"1,,3", {"1", "", "3"}},
+      {"1,3,", {"1", "3", ""}},
+      {"1,3, ", {"1", "3", ""}},
+      {"1,3 ", {"1", "3"}},
+      {",1", {"", "1"}},
+      {",", {"", ""}},
+      {" , , ", {"", "", ""}},
+      {"", {}},
+      {"   ", {}},
+      {"5,5", {"5", "5"}},
+      {"\"1, 2\",3", {"1, 2", "3"}},
+      {"\" 7 \"", {" 7 "}},
+      {"\"x\"\"y\"", {"x\"y"}},
+      {"\"\"", {""}},
+      {"\"abc", {"abc"}},
+      {"a\"b\"c,d", {"a\"b\"c", "d"}},
+      {"\"a\"b", {"a", "b"}},
+      // Every byte 0x01..0x20 is a blank; 0x21 and bytes 0x80..0xFF are not.
+      {"1\t2\r\n3\x01"
+       "4",
+       {"1", "2", "3", "4"}},
+      {"\xC0\xFF,!", {"\xC0\xFF", "!"}},
+      // n commas alone give n + 1 empty items; a comma after blanks is the same gap.
+      {",,,", {"", "", "", ""}},
+      {"a ,b", {"a", "b"}},
+      {"a , ,b", {"a", "", "b"}},
+      // Doubled quotes at the end of an unterminated item, and right before the close.
+      {"\"ab\"\"", {"ab\""}},
+      {"\"ab\"\"\",c", {"ab\"", "c"}},
+      {"\"\"\"\"", {"\""}},
+      {"\"a\",\"\",b", {"a", "", "b"}},
+      {"\"a\" ,b", {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Split(c.input), c.items) << "input <" << c.input << ">";
+  }
+}
+
+TEST(SplitCommaList, ItemsWithoutDoubledQuotesViewTheInput) {
+  const std::string text = "a, \"b c\" ,\"d\"\"e\"";
+  const auto items = velmo::SplitCommaList(text);
+  ASSERT_EQ(items.size(), 3u);
+  const auto inside = [&](std::string_view v) {
+    return v.data() >= text.data() && v.data() + v.size() <= text.data() + text.size();
+  };
+  EXPECT_TRUE(inside(items[0].text()));
+  EXPECT_TRUE(inside(items[1].text()));
+  EXPECT_FALSE(inside(items[2].text()));  // "d""e" needs bytes of its own
+  EXPECT_EQ(items[2].text(), "d\"e");
+}
+
+// The splitting steps as they read, one byte at a time, building each item as a
+// string: an independent reading of the rule to check the cursor against.
+Items ReferenceSplit(std::string_view s) {
+  const auto blank = [](char c) { return c >= 0x01 && c <= 0x20; };
+  Items out;
+  std::size_t p = 0;
+  bool first = true;
+  while (p < s.size()) {
+    if (!first && s[p] == ',') ++p;
+    while (p < s.size() && blank(s[p])) ++p;
+    if (p >= s.size()) {
+      if (!first) out.emplace_back();
+      break;
+    }
+    std::string item;
+    if (s[p] == '"') {
+      ++p;
+      while (p < s.size()) {
+        if (s[p] == '"' && p + 1 < s.size() && s[p + 1] == '"') {
+          item += '"';
+          p += 2;
+        } else if (s[p] == '"') {
+          ++p;
+          break;
+        } else {
+          item += s[p++];
+        }
+      }
+    } else {
+      while (p < s.size() && s[p] != ',' && !blank(s[p])) item += s[p++];
+    }
+    out.push_back(item);
+    while (p < s.size() && blank(s[p])) ++p;
+    first = false;
+  }
+  return out;
+}
+
+// Lists made of the bytes that matter to the rule: commas, quotes (often
+// doubled), blanks of several kinds, digits, dashes and a high byte.
+std::vector<std::string> GeneratedLists() {
+  std::mt19937 rng(20240611u);
+  const std::string_view alphabet =
+      ",,,\"\"\"  \t\r\n\x01"
+      "0123-5-$x\xE9"
+      "ab";
+  std::vector<std::string> lists;
+  for (int i = 0; i < 4000; ++i) {
+    std::string s;
+    const int len = static_cast<int>(rng() % 14);
+    for (int j = 0; j < len; ++j) {
+      const char c = alphabet[rng() % alphabet.size()];
+      s += c;
+      if (c == '"' && rng() % 3 == 0) s += '"';
+    }
+    lists.push_back(s);
+  }
+  return lists;
+}
+
+TEST(SplitCommaList, MatchesTheStepsOnGeneratedLists) {
+  for (const auto& list : GeneratedLists()) {
+    EXPECT_EQ(Split(list), ReferenceSplit(list)) << "list <" << list << ">";
+  }
+}
+
+// ---- The lookups agree with splitting the whole list -----------------------
+
+// What IN_NUMBER_LIST answers, computed from the whole split list.
+std::int32_t KeyInItems(std::string_view list, std::int32_t key) {
+  if (list.find_first_of(",-") == std::string_view::npos) {
+    return velmo::ParseIntOrZero(list) == key;
+  }
+  for (const auto& item : Split(list)) {
+    const auto dash = item.find('-');
+    if (dash == std::string::npos) {
+      if (velmo::ParseIntOrZero(item) == key) return 1;
+    } else {
+      const std::string_view v = item;
+      if (velmo::ParseIntOrZero(v.substr(0, dash)) <= key &&
+          key <= velmo::ParseIntOrZero(v.substr(dash + 1))) {
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+TEST(ListLookups, AgreeWithTheWholeSplitOnGeneratedLists) {
+  fake_ib_util::Reset();
+  const std::vector<std::string> needles = {"", "\"", "a", "ab", "0", "1-5", " a", "a\"b", "$x"};
+  for (const auto& list : GeneratedLists()) {
+    const Items items = Split(list);
+    const auto n = static_cast<std::int32_t>(items.size());
+    for (std::int32_t i = -1; i <= n; ++i) {
+      const auto got = ItemAt(list, i);
+      if (i < 0 || i >= n || items[static_cast<std::size_t>(i)].empty()) {
+        EXPECT_FALSE(got.has_value()) << "list <" << list << "> index " << i;
+      } else {
+        EXPECT_EQ(got, items[static_cast<std::size_t>(i)]) << "list <" << list << "> index " << i;
+      }
+    }
+    std::vector<std::string> probes = needles;
+    probes.insert(probes.end(), items.begin(), items.end());
+    for (const auto& needle : probes) {
+      const bool any = std::find(items.begin(), items.end(), needle) != items.end();
+      EXPECT_EQ(velmo::IsInclude(needle, list), any ? 1 : 0)
+          << "needle <" << needle << "> list <" << list << ">";
+    }
+    for (std::int32_t key : {-1, 0, 1, 2, 3, 5, 0x123, 0x23}) {
+      EXPECT_EQ(velmo::IsKeyGenInStr(list, key), KeyInItems(list, key))
+          << "list <" << list << "> key " << key;
+    }
+  }
+}
+
+// ---- GetCommaText ------------------------------------------------------------
+
+TEST(GetCommaText, ReturnsTheItemAtItsPosition) {
+  struct Case {
+    std::string_view list;
+    std::int32_t index;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a, b ,c", 0, "a"},
+      {"a, b ,c", 1, "b"},
+      {"a, b ,c", 2, "c"},
+      {"a, b ,c", 3, {}},
+      {"a, b ,c", -1, {}},
+      {"a, b ,c", INT32_MIN, {}},
+      {"a, b ,c", INT32_MAX, {}},
+      {"a,,c", 1, {}},  // the item is empty
+      {"", 0, {}},
+      {"   ", 0, {}},
+      {"\"1, 2\",3", 0, "1, 2"},
+      {"\"x\"\"y\",z", 0, "x\"y"},
+      {"\"x\"\"y\",z", 1, "z"},
+      {"\"\",z", 0, {}},  // a quoted empty item is empty too
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ItemAt(c.list, c.index), c.expected) << "<" << c.list << "> " << c.index;
+  }
+}
+
+TEST(GetCommaText, AllocatesOnceAtLengthPlusOneAndNothingForNull) {
+  fake_ib_util::Reset();
+  EXPECT_EQ(ItemAt("ab, cde", 1), "cde");
+  EXPECT_EQ(fake_ib_util::stats().calls, 1);
+  EXPECT_EQ(fake_ib_util::stats().last_size, 4);
+  EXPECT_EQ(ItemAt("\"a\"\"b\"", 0), "a\"b");
+  EXPECT_EQ(fake_ib_util::stats().calls, 2);
+  EXPECT_EQ(fake_ib_util::stats().last_size, 4);
+  for (std::int32_t i : {-1, 1, 5}) EXPECT_FALSE(ItemAt("a,", i).has_value());
+  EXPECT_EQ(fake_ib_util::stats().calls, 2);
+}
+
+TEST(GetCommaText, OutOfMemoryGivesNull) {
+  fake_ib_util::Reset();
+  fake_ib_util::FailAfter(0);  // the server's allocator has nothing
+  EXPECT_EQ(velmo::GetCommaText("abc", 0), nullptr);
+  EXPECT_EQ(velmo::GetCommaText("\"a\"\"b\"", 0), nullptr);
+  fake_ib_util::Reset();
+  {
+    // The bytes of an item with doubled quotes cannot be made: caught inside.
+    counting_new::FailingScope no_heap;
+    EXPECT_EQ(velmo::GetCommaText("\"a\"\"b long enough to leave the small buffer\"", 0), nullptr);
+  }
+  EXPECT_EQ(fake_ib_util::stats().calls, 0);
+}
+
+// ---- IsInclude ---------------------------------------------------------------
+
+TEST(IsInclude, FindsExactlyEqualItems) {
+  struct Case {
+    std::string_view needle, list;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"5", "1, 3, 5", 1},
+      {" 5", "1, 3, 5", 0},
+      {"A", "a,b", 0},
+      {"", "a,,b", 1},
+      {"", "a,", 1},
+      {"", "a,b", 0},
+      {"", "", 0},
+      {"a", "", 0},
+      {"1, 2", "\"1, 2\",3", 1},
+      {"\"1, 2\"", "\"1, 2\",3", 0},  // the needle is taken whole, quotes included
+      {"x\"y", "\"x\"\"y\"", 1},
+      {"x\"\"y", "\"x\"\"y\"", 0},
+      {"x\"", "\"x\"\"y\"", 0},
+      {"x\"yz", "\"x\"\"y\"", 0},
+      {"\xE9", "a,\xE9", 1},
+      {"5", "5 ", 1},
+      {"5 ", "5 ", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(velmo::IsInclude(c.needle, c.list), c.expected)
+        << "needle <" << c.needle << "> list <" << c.list << ">";
+  }
+}
+
+// ---- IsKeyGenInStr -----------------------------------------------------------
+
+TEST(IsKeyGenInStr, FindsKeysInNumbersAndRanges) {
+  struct Case {
+    std::string_view list;
+    std::vector<std::int32_t> in, out;
+  };
+  const Case cases[] = {
+      // One number, read whole.
+      {"5", {5}, {0, 4}},
+      {" 5", {5}, {0}},
+      {"5 ", {0}, {5}},  // the blank at the end makes it 0
+      {"$1F", {31}, {0}},
+      {"0x1F", {31}, {0}},
+      {"", {0}, {1}},
+      {"\"5\"", {0}, {5}},  // not split, so the quotes make it 0
+      {"1 3", {0}, {1, 3}},
+      // Lists and ranges.
+      {"1,3,5", {1, 3, 5}, {0, 2, 4}},
+      {"1,5-7,10", {1, 5, 6, 7, 10}, {0, 2, 4, 8, 11}},
+      {"10-20,300-400", {10, 15, 20, 300, 350, 400}, {9, 21, 299, 401}},
+      {"5-7", {5, 6, 7}, {4, 8}},
+      {"7-3", {}, {3, 5, 7, 0}},
+      {"5-", {}, {5, 0}},
+      {"-5", {0, 3, 5}, {-5, -1, 6}},
+      {"1-2-3", {}, {1, 2, 3, 0}},
+      {"1,,3", {0, 1, 3}, {2}},
+      {" 1 , 5 - 7 ", {0, 1, 5, 7}, {6}},  // "5 - 7" is three items: 5, "-" (0..0) and 7
+      {"$10-$1F,%11", {16, 31, 3}, {15, 32}},
+      {"-2147483648,x", {0}, {INT32_MIN, 1}},  // a range 0..0: hi 2147483648 is out of range
+      {"0-2147483647", {0, INT32_MAX}, {-1, INT32_MIN}},
+      {"0-$FFFFFFFF", {}, {0, 1}},  // hi reads as -1
+      {"\"1-3\",x", {0, 1, 2, 3}, {4}},
+      {"\"1\"\"-3\",7", {0, 1, 2, 3, 7}, {4, -1}},  // lo is 1", not a number: 0..3
+  };
+  for (const auto& c : cases) {
+    for (auto key : c.in) EXPECT_EQ(velmo::IsKeyGenInStr(c.list, key), 1) << c.list << " " << key;
+    for (auto key : c.out) EXPECT_EQ(velmo::IsKeyGenInStr(c.list, key), 0) << c.list << " " << key;
+  }
+}
+
+// ---- ParseIntOrZero ----------------------------------------------------------
+
+TEST(ParseIntOrZero, ReadsEveryPrefixSignAndRange) {
+  struct Case {
+    std::string_view text;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"7", 7},
+      {"-7", -7},
+      {"+0012", 12},
+      {"12a", 0},
+      {"", 0},
+      {" \t 42", 42},
+      {"42 ", 0},
+      {"\n42", 0},
+      {"- 5", 0},
+      {"+-5", 0},
+      {"--5", 0},
+      {"-", 0},
+      {"+", 0},
+      {"1 2", 0},
+      {"4,2", 0},
+      // Decimal range.
+      {"2147483647", INT32_MAX},
+      {"2147483648", 0},
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", 0},
+      {"+2147483647", INT32_MAX},
+      {"+2147483648", 0},
+      {"99999999999999999999999", 0},
+      {"0000000000002147483647", INT32_MAX},
+      // Hexadecimal, every prefix, both letter cases.
+      {"$1F", 31},
+      {"x1F", 31},
+      {"X1f", 31},
+      {"0x1F", 31},
+      {"0X1f", 31},
+      {"$abcdef", 0xABCDEF},
+      {"$FFFFFFFF", -1},
+      {"$80000000", INT32_MIN},
+      {"$7FFFFFFF", INT32_MAX},
+      {"$100000000", 0},
+      {"$0000000FFFFFFFF", -1},
+      {"-$FFFFFFFF", 1},
+      {"-$80000000", INT32_MIN},
+      {"-$1", -1},
+      {"-0x10", -16},
+      {"+x10", 16},
+      {"$G", 0},
+      {"$", 0},
+      {"0x", 0},
+      {"x", 0},
+      {"$-1", 0},
+      {"$ 1", 0},
+      {"00x1F", 0},
+      {"0x0x1", 0},
+      {"$000", 0},
+      // Binary and octal.
+      {"%101", 5},
+      {"%2", 0},
+      {"%11111111111111111111111111111111", -1},
+      {"%100000000000000000000000000000000", 0},
+      {"-%1", -1},
+      {"%", 0},
+      {"&17", 15},
+      {"&8", 0},
+      {"&37777777777", -1},
+      {"&40000000000", 0},
+      {"&20000000000", INT32_MIN},
+      {"-&7", -7},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(velmo::ParseIntOrZero(c.text), c.expected) << "<" << c.text << ">";
+  }
+}
+
+TEST(ParseIntOrZero, TextLongerThan255BytesIsNotANumber) {
+  const std::string zeros_then_one = std::string(254, '0') + "1";
+  ASSERT_EQ(zeros_then_one.size(), 255u);
+  EXPECT_EQ(velmo::ParseIntOrZero(zeros_then_one), 1);
+  EXPECT_EQ(velmo::ParseIntOrZero("0" + zeros_then_one), 0);
+  // Leading blanks count towards the length.
+  EXPECT_EQ(velmo::ParseIntOrZero(std::string(253, ' ') + "42"), 42);
+  EXPECT_EQ(velmo::ParseIntOrZero(std::string(254, ' ') + "42"), 0);
+  // The limit holds inside a list as well: the item is what is measured.
+  EXPECT_EQ(velmo::IsKeyGenInStr("7," + zeros_then_one, 1), 1);
+  EXPECT_EQ(velmo::IsKeyGenInStr("7,0" + zeros_then_one, 1), 0);
+}
+
+// ---- No heap work per call ---------------------------------------------------
+
+TEST(ListLookups, AllocateNothingOnTheHeapForAPlainList) {
+  fake_ib_util::Reset();
+  const std::string list = " 10 , 20-30, \"a,b\", \"x\"\"y\", last ";
+  const std::size_t before = counting_new::Count();
+  for (std::int32_t i = -1; i < 7; ++i) {
+    if (i == 3) continue;  // the one item with doubled quotes needs its own bytes
+    fake_ib_util::Free(velmo::GetCommaText(list, i));
+  }
+  EXPECT_EQ(velmo::IsInclude("last", list), 1);
+  EXPECT_EQ(velmo::IsInclude("x\"y", list), 1);  // compared on the fly
+  EXPECT_EQ(velmo::IsInclude("none", list), 0);
+  EXPECT_EQ(velmo::IsKeyGenInStr(list, 25), 1);
+  EXPECT_EQ(velmo::IsKeyGenInStr(list, 31), 0);
+  EXPECT_EQ(velmo::IsKeyGenInStr("12", 12), 1);
+  EXPECT_EQ(counting_new::Count(), before);
+  EXPECT_EQ(fake_ib_util::stats().calls, 4);  // "10", "20-30", "a,b", "last"
+}
+
+TEST(ListLookups, LongListIsWalkedInOnePass) {
+  // 200,000 items: a quadratic walk would take minutes, a linear one milliseconds.
+  std::string list;
+  for (int i = 0; i < 200000; ++i)
+    list += std::to_string(i) + (i % 2 ? " " : ",");  // ends in a blank: no empty last item
+  fake_ib_util::Reset();
+  EXPECT_EQ(ItemAt(list, 199999), "199999");
+  EXPECT_EQ(velmo::IsInclude("199999", list), 1);
+  EXPECT_EQ(velmo::IsKeyGenInStr(list, 199999), 1);
+  EXPECT_EQ(velmo::IsKeyGenInStr(list, 200000), 0);
+  EXPECT_EQ(velmo::SplitCommaList(list).size(), 200000u);
+}
+
+}  // namespace
