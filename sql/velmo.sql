@@ -162,4 +162,14 @@ DECLARE EXTERNAL FUNCTION WIN1251_TO_KOI8
 
 /* ---- Lists and BLOB settings ------------------------------------------ */
 
+-- char* GetBlobField(const char* name, const BLOBCALLBACK blob)
+-- The value of the first name=value line of a text BLOB whose name matches
+-- (Latin-1 letters compared without case); lines end at CR, LF or CR LF.
+-- NULL for a missing name, an empty value or a NULL BLOB. A value longer
+-- than 1023 bytes raises "string right truncation".
+DECLARE EXTERNAL FUNCTION BLOB_PARAM
+  CSTRING(255), BLOB
+  RETURNS CSTRING(1024) FREE_IT
+  ENTRY_POINT 'GetBlobField' MODULE_NAME 'libvelmo';
+
 /* ---- Keys and the error log ------------------------------------------- */
