@@ -26,3 +26,15 @@ SELECT DAY_NUMBER(DATE '2000-01-01') AS "DAY_NUMBER(DATE '2000-01-01')",
        MONTHS_BETWEEN(DATE '2024-01-31', DATE '2024-02-01') AS "MONTHS_BETWEEN(Jan 31, Feb 1)",
        MONTHS_BETWEEN(DATE '2024-03-15', DATE '2023-12-01') AS "MONTHS_BETWEEN(Mar 15, Dec 1)"
 FROM RDB$DATABASE;
+
+-- Text: length, a piece by position, a prefix taken off, case, and Cyrillic
+-- between Windows-1251 and KOI8-U (bytes shown as hex literals).
+SELECT STR_LENGTH('tariff') AS "STR_LENGTH('tariff')",
+       SUB_STR('abcdef', 2, 3) AS "SUB_STR('abcdef', 2, 3)",
+       SUB_STR('abcdef', 7, 1) AS "SUB_STR('abcdef', 7, 1)",
+       STRIP_PREFIX('KEY-1', 'KEY-') AS "STRIP_PREFIX('KEY-1', 'KEY-')",
+       TO_UPPER('Hello, World') AS "TO_UPPER('Hello, World')",
+       TO_LOWER('Hello, World') AS "TO_LOWER('Hello, World')",
+       WIN1251_TO_KOI8(X'CFF0E8E2E5F2') = X'F0D2C9D7C5D4' AS "KOI8-U Privet is F0D2C9D7C5D4",
+       KOI8_TO_WIN1251(X'F0D2C9D7C5D4') = X'CFF0E8E2E5F2' AS "and back to CFF0E8E2E5F2"
+FROM RDB$DATABASE;
