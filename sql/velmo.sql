@@ -162,14 +162,64 @@ DECLARE EXTERNAL FUNCTION WIN1251_TO_KOI8
 
 /* ---- Lists and BLOB settings ------------------------------------------ */
 
+-- char* GetCommaText(const char* list, const int* index)
+-- The item at 0-based index of a comma list (blanks around items dropped,
+-- "quoted" items keep commas and blanks, "" inside quotes is one quote).
+-- NULL for an index out of range, an empty item, or a NULL argument.
+DECLARE EXTERNAL FUNCTION LIST_ITEM
+  CSTRING(1024) NULL, INTEGER NULL
+  RETURNS CSTRING(1024) FREE_IT
+  ENTRY_POINT 'GetCommaText' MODULE_NAME 'libvelmo';
+
+-- int IsInclude(const char* needle, const char* list)
+-- 1 when needle is exactly (bytes and case) one of the items of list, else
+-- 0; also 0 when either argument is NULL.
+DECLARE EXTERNAL FUNCTION IN_LIST
+  CSTRING(255) NULL, CSTRING(1024) NULL
+  RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'IsInclude' MODULE_NAME 'libvelmo';
+
+-- int IsKeyGenInStr(const char* list, const int* key)
+-- 1 when key is one of the numbers or in one of the lo-hi ranges of list
+-- (numbers may be written $1F, 0x1F, %101, &17), else 0. A list without a
+-- comma or dash is one number. A NULL list reads as 0; a NULL key gives 0.
+DECLARE EXTERNAL FUNCTION IN_NUMBER_LIST
+  CSTRING(1024) NULL, INTEGER NULL
+  RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'IsKeyGenInStr' MODULE_NAME 'libvelmo';
+
 -- char* GetBlobField(const char* name, const BLOBCALLBACK blob)
 -- The value of the first name=value line of a text BLOB whose name matches
 -- (Latin-1 letters compared without case); lines end at CR, LF or CR LF.
 -- NULL for a missing name, an empty value or a NULL BLOB. A value longer
--- than 1023 bytes raises "string right truncation".
+-- than 1024 bytes raises "string right truncation".
 DECLARE EXTERNAL FUNCTION BLOB_PARAM
   CSTRING(255), BLOB
   RETURNS CSTRING(1024) FREE_IT
   ENTRY_POINT 'GetBlobField' MODULE_NAME 'libvelmo';
 
 /* ---- Keys and the error log ------------------------------------------- */
+
+-- int GetKeyGen(const char* key)
+-- The series number 0..127 hidden in the digits at positions 2 to 8 of a
+-- key; -1 for a key shorter than 8 bytes.
+DECLARE EXTERNAL FUNCTION KEY_SERIES
+  CSTRING(255)
+  RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'GetKeyGen' MODULE_NAME 'libvelmo';
+
+-- char* YieldPassword(char* buffer)  (rewrites buffer in place, returns it)
+-- The fixed password 'mivt' for a text of 4 or more characters, else ''.
+DECLARE EXTERNAL FUNCTION FIXED_PASSWORD
+  CSTRING(255)
+  RETURNS CSTRING(255)
+  ENTRY_POINT 'YieldPassword' MODULE_NAME 'libvelmo';
+
+-- int ProtError(const char* message)
+-- Appends "dd.mm.yy hh:nn:ss:zzz:message" and a line feed to dbErrors.log in
+-- the folder of the server's executable (for an embedded client: beside the
+-- client program). Always 0, also when the line could not be written.
+DECLARE EXTERNAL FUNCTION LOG_ERROR
+  CSTRING(1024)
+  RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'ProtError' MODULE_NAME 'libvelmo';

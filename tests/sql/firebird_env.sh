@@ -14,6 +14,11 @@ firebird_env() {
     > "$dir/root/firebird.conf"
   cp "$lib" "$dir/udf/libvelmo.so"
   export FIREBIRD="$dir/root" ISC_USER=SYSDBA
+  # The client runs from a copy in DIR/bin: an embedded engine's error log
+  # (LOG_ERROR) lands beside the client's executable, so it stays in DIR
+  # instead of /usr/bin.
+  mkdir -p "$dir/bin"
+  cp "$(command -v isql-fb)" "$dir/bin/isql-fb"
   # A thread stuck inside a UDF ignores SIGTERM: every run gets a hard limit.
-  ISQL=(timeout -k 5 300 isql-fb -q)
+  ISQL=(timeout -k 5 300 "$dir/bin/isql-fb" -q)
 }

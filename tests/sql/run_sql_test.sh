@@ -28,6 +28,14 @@ SQL
 # The test runs in its own folder so that a file it writes (the error log of
 # an embedded process lands beside the client) stays inside the test.
 (cd "$work" && "${ISQL[@]}" -m -i "$work/run.sql") > "$work/actual" 2>&1 || true
+# Error-log lines the script wrote (LOG_ERROR) become part of the output,
+# with the timestamp shown as its pattern; the folder tells where they landed.
+for log in "$work/bin/dbErrors.log" "$work/dbErrors.log"; do
+  if [ -e "$log" ]; then
+    echo "-- ${log#"$work"/}:"
+    sed -E 's/^[0-9]{2}\.[0-9]{2}\.[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3}:/dd.mm.yy hh:nn:ss:zzz:/' "$log"
+  fi
+done >> "$work/actual"
 if [ "${VELMO_SQL_ACCEPT:-}" = 1 ]; then
   cp "$work/actual" "$expected"
   echo "written: $expected"
