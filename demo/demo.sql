@@ -38,3 +38,13 @@ SELECT STR_LENGTH('tariff') AS "STR_LENGTH('tariff')",
        WIN1251_TO_KOI8(X'CFF0E8E2E5F2') = X'F0D2C9D7C5D4' AS "KOI8-U Privet is F0D2C9D7C5D4",
        KOI8_TO_WIN1251(X'F0D2C9D7C5D4') = X'CFF0E8E2E5F2' AS "and back to CFF0E8E2E5F2"
 FROM RDB$DATABASE;
+
+-- Keys and the error log: a key's series number, the fixed password, and one
+-- line appended to dbErrors.log beside the client program (for the demo:
+-- build/demo/bin/dbErrors.log, as scripts/demo.sh runs a copy of isql-fb there).
+SELECT KEY_SERIES('00000000') AS "KEY_SERIES('00000000')",
+       KEY_SERIES('z0121234') AS "KEY_SERIES('z0121234')",
+       KEY_SERIES('0000000') AS "KEY_SERIES('0000000')",
+       FIXED_PASSWORD('any text') AS "FIXED_PASSWORD('any text')",
+       LOG_ERROR('demo: tariff 12 has no price') AS "LOG_ERROR(...)"
+FROM RDB$DATABASE;
