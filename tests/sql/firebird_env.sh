@@ -7,9 +7,14 @@ firebird_env() {
   local dir=$1 lib=$2
   local fb=/usr/lib/i386-linux-gnu/firebird/3.0
   mkdir -p "$dir/root" "$dir/udf"
-  for f in plugins intl plugins.conf lib firebird.msg; do
+  for f in plugins plugins.conf lib firebird.msg; do
     ln -sfn "$fb/$f" "$dir/root/$f"
   done
+  # The character-set module is looked up as intl/fbintl relative to the
+  # root, so the folder itself must be real (a linked folder leaves every
+  # character set but NONE and OCTETS "not installed").
+  mkdir -p "$dir/root/intl"
+  cp -f "$fb/intl/libfbintl.so" "$fb/intl/fbintl.conf" "$dir/root/intl/"
   sed "s|^UdfAccess = None|UdfAccess = Restrict $dir/udf|" /etc/firebird/3.0/firebird.conf \
     > "$dir/root/firebird.conf"
   cp "$lib" "$dir/udf/libvelmo.so"
