@@ -139,7 +139,7 @@ bool AppendLogLine(std::string_view directory, std::string_view timestamp,
                    const char* message) noexcept {
   char path[kMaxPathBytes + 1];
   if (directory.size() > kMaxPathBytes - kLogFileName.size()) return false;
-  std::memcpy(path, directory.data(), directory.size());
+  if (!directory.empty()) std::memcpy(path, directory.data(), directory.size());
   std::memcpy(path + directory.size(), kLogFileName.data(), kLogFileName.size());
   path[directory.size() + kLogFileName.size()] = '\0';
 
