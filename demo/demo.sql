@@ -39,6 +39,19 @@ SELECT STR_LENGTH('tariff') AS "STR_LENGTH('tariff')",
        KOI8_TO_WIN1251(X'F0D2C9D7C5D4') = X'CFF0E8E2E5F2' AS "and back to CFF0E8E2E5F2"
 FROM RDB$DATABASE;
 
+-- Comma lists: the item at a position (0-based; blanks dropped, quotes keep
+-- commas), whether a string is an item, and whether a key is in a list of
+-- numbers and ranges (hexadecimal with $ or 0x).
+SELECT LIST_ITEM('cash, card , "bank, transfer"', 1) AS "item 1 of cash, card, ...",
+       LIST_ITEM('cash, card , "bank, transfer"', 2) AS "item 2: the quoted one",
+       LIST_ITEM('cash,,card', 1) AS "LIST_ITEM('cash,,card', 1)",
+       IN_LIST('card', 'cash, card') AS "IN_LIST('card', 'cash, card')",
+       IN_LIST('Card', 'cash, card') AS "IN_LIST('Card', 'cash, card')",
+       IN_NUMBER_LIST('1,5-7,10', 6) AS "IN_NUMBER_LIST('1,5-7,10', 6)",
+       IN_NUMBER_LIST('1,5-7,10', 8) AS "IN_NUMBER_LIST('1,5-7,10', 8)",
+       IN_NUMBER_LIST('$10-$1F', 20) AS "IN_NUMBER_LIST('$10-$1F', 20)"
+FROM RDB$DATABASE;
+
 -- Keys and the error log: a key's series number, the fixed password, and one
 -- line appended to dbErrors.log beside the client program (for the demo:
 -- build/demo/bin/dbErrors.log, as scripts/demo.sh runs a copy of isql-fb there).
