@@ -120,3 +120,16 @@ BEGIN
   SUSPEND;
 END^
 SET TERM ;^
+
+-- The engine's own transliteration agrees with the library on every row (the
+-- Ukrainian letters and all 66 Russian ones), both ways: the text read as
+-- WIN1251 and cast to KOI8U gives the same bytes as WIN1251_TO_KOI8.
+SELECT IIF(CAST(CAST(CAST(WIN AS VARCHAR(80) CHARACTER SET OCTETS) AS VARCHAR(80) CHARACTER SET WIN1251)
+                AS VARCHAR(80) CHARACTER SET KOI8U)
+           = CAST(CAST(KOI AS VARCHAR(80) CHARACTER SET OCTETS) AS VARCHAR(80) CHARACTER SET KOI8U),
+           'yes', 'no') AS engine_w2k_agrees,
+       IIF(CAST(CAST(CAST(KOI AS VARCHAR(80) CHARACTER SET OCTETS) AS VARCHAR(80) CHARACTER SET KOI8U)
+                AS VARCHAR(80) CHARACTER SET WIN1251)
+           = CAST(CAST(WIN AS VARCHAR(80) CHARACTER SET OCTETS) AS VARCHAR(80) CHARACTER SET WIN1251),
+           'yes', 'no') AS engine_k2w_agrees
+FROM CYRILLIC ORDER BY ID;
