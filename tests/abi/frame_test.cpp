@@ -50,12 +50,15 @@ std::set<std::string> ExportedFunctions(const char* path) {
   return names;
 }
 
-TEST(Exports, OnlyEntryPointsOfTheTable) {
+TEST(Exports, ExactlyTheEntryPointsOfTheTable) {
   const auto exported = ExportedFunctions(VELMO_LIBRARY_PATH);
-  ASSERT_FALSE(exported.empty());
   for (const auto& name : exported) {
     EXPECT_TRUE(so::EntryPointTable().count(name)) << "exported but not an entry point: " << name;
   }
+  for (const auto& name : so::EntryPointTable()) {
+    EXPECT_TRUE(exported.count(name)) << "entry point not exported: " << name;
+  }
+  EXPECT_EQ(exported.size(), 26u);
 }
 
 // True when `name` resolves, through the library's handle, to code inside the
