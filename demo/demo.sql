@@ -61,3 +61,21 @@ SELECT KEY_SERIES('00000000') AS "KEY_SERIES('00000000')",
        FIXED_PASSWORD('any text') AS "FIXED_PASSWORD('any text')",
        LOG_ERROR('demo: tariff 12 has no price') AS "LOG_ERROR(...)"
 FROM RDB$DATABASE;
+
+-- BLOB settings: the value of a name=value line in a text BLOB. Names compare
+-- without case, the first matching line wins, and a missing name is NULL.
+SET TERM ^;
+EXECUTE BLOCK RETURNS ("rate" VARCHAR(20), "mode" VARCHAR(20), "RATE again" VARCHAR(20),
+                       "missing" VARCHAR(20)) AS
+  DECLARE settings BLOB SUB_TYPE TEXT;
+BEGIN
+  settings = 'mode=cash' || ASCII_CHAR(13) || ASCII_CHAR(10)
+          || 'rate=0.5' || ASCII_CHAR(13) || ASCII_CHAR(10)
+          || 'Rate=0.7';
+  "rate" = BLOB_PARAM('rate', settings);
+  "mode" = BLOB_PARAM('MODE', settings);
+  "RATE again" = BLOB_PARAM('RATE', settings);
+  "missing" = BLOB_PARAM('fee', settings);
+  SUSPEND;
+END^
+SET TERM ;^
