@@ -48,9 +48,10 @@ VELMO_EXPORT char* GetPostfix(const char* s, const char* prefix) {
   return velmo::CopyToIBStr(velmo::GetPostfix(s, prefix));
 }
 
-VELMO_EXPORT char* UpperCase(char* text) { return InPlace(text, velmo::UpperCase); }
+// The case functions find the NUL while they convert (one pass over the text).
+VELMO_EXPORT char* UpperCase(char* text) { return velmo::UpperCaseString(text); }
 
-VELMO_EXPORT char* LowerCase(char* text) { return InPlace(text, velmo::LowerCase); }
+VELMO_EXPORT char* LowerCase(char* text) { return velmo::LowerCaseString(text); }
 
 VELMO_EXPORT char* Koi8ToWin1251(char* text) { return InPlace(text, velmo::Koi8ToWin1251); }
 

@@ -1,7 +1,11 @@
 #include "text/case.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace velmo {
@@ -65,16 +69,211 @@ static_assert(kUpper[0xFF] == 'Y' && kUpper[0xF7] == 0xF7 && kLower[0xD7] == 0xD
                   kLower[0xDF] == 0xDF,
               "0xFF upper-cases to Y; the multiplication and division signs and 0xDF stay");
 
+// ---- The maps as range tests, for 16 bytes at a time ------------------------
+//
+// Upper: a..z, and E0..FE except F7, go down by 0x20; FF goes down by 0xA6.
+// Lower: A..Z, and C0..DE except D7, go up by 0x20.
+struct UpperRanges {
+  static constexpr unsigned char kAsciiFirst = 0x61, kAsciiLast = 0x7A;
+  static constexpr unsigned char kHighFirst = 0xE0, kHighLast = 0xFE, kHighHole = 0xF7;
+  static constexpr unsigned char kShift = 0x20;
+  static constexpr unsigned char kFF = 0xFF, kFFShift = 0xFF - 0x59;
+};
+struct LowerRanges {
+  static constexpr unsigned char kAsciiFirst = 0x41, kAsciiLast = 0x5A;
+  static constexpr unsigned char kHighFirst = 0xC0, kHighLast = 0xDE, kHighHole = 0xD7;
+  static constexpr unsigned char kShift = 0x20;
+};
+
+// The same range tests one byte at a time: the compile-time proof that the
+// ranges above are the tables (the vector code is checked against the tables
+// on every byte value by the unit tests).
+constexpr bool InRange(unsigned b, unsigned first, unsigned last) { return b - first <= last - first; }
+constexpr bool Shifted(unsigned b, unsigned ascii_first, unsigned ascii_last, unsigned high_first,
+                       unsigned high_last, unsigned hole) {
+  return InRange(b, ascii_first, ascii_last) || (InRange(b, high_first, high_last) && b != hole);
+}
+constexpr bool RangesGiveTheTables() {
+  using U = UpperRanges;
+  using L = LowerRanges;
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned up = b;
+    if (Shifted(b, U::kAsciiFirst, U::kAsciiLast, U::kHighFirst, U::kHighLast, U::kHighHole)) {
+      up = b - U::kShift;
+    }
+    if (b == U::kFF) up = b - U::kFFShift;
+    unsigned low = b;
+    if (Shifted(b, L::kAsciiFirst, L::kAsciiLast, L::kHighFirst, L::kHighLast, L::kHighHole)) {
+      low = b + L::kShift;
+    }
+    if (kUpper[b] != up || kLower[b] != low) return false;
+  }
+  return true;
+}
+static_assert(RangesGiveTheTables(), "the SSE2 range tests give the case tables");
+
+// ---- Plain path: the tables --------------------------------------------------
+
 void Apply(const ByteTable& table, std::span<char> text) noexcept {
   for (char& c : text) {
     c = static_cast<char>(table[static_cast<unsigned char>(c)]);
   }
 }
 
+char* ApplyToNul(const ByteTable& table, char* text) noexcept {
+  for (char* p = text; *p != '\0'; ++p) {
+    *p = static_cast<char>(table[static_cast<unsigned char>(*p)]);
+  }
+  return text;
+}
+
+// ---- SSE2 path ---------------------------------------------------------------
+//
+// Compiled for SSE2 function by function; nothing here runs unless the
+// processor reported SSE2 (see HaveSse2).
+
+#define VELMO_SSE2 __attribute__((target("sse2")))
+#define VELMO_SSE2_INLINE __attribute__((target("sse2"), always_inline)) inline
+
+// 0xFF in each byte where first <= x <= last (unsigned), else 0:
+// (x - first) mod 256, saturated down by (last - first), is 0 exactly then.
+VELMO_SSE2_INLINE __m128i ByteInRange(__m128i x, unsigned char first, unsigned char last) {
+  const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(first)));
+  const __m128i over = _mm_subs_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first)));
+  return _mm_cmpeq_epi8(over, _mm_setzero_si128());
+}
+
+template <class R>
+VELMO_SSE2_INLINE __m128i ShiftMask(__m128i x) {
+  const __m128i ascii = ByteInRange(x, R::kAsciiFirst, R::kAsciiLast);
+  const __m128i high = _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(R::kHighHole))),
+                                        ByteInRange(x, R::kHighFirst, R::kHighLast));
+  return _mm_and_si128(_mm_or_si128(ascii, high), _mm_set1_epi8(static_cast<char>(R::kShift)));
+}
+
+struct UpperCase16 {
+  static constexpr const ByteTable& kTable = kUpper;
+  VELMO_SSE2_INLINE static __m128i Map(__m128i x) {
+    using R = UpperRanges;
+    const __m128i ff = _mm_and_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(R::kFF))),
+                                     _mm_set1_epi8(static_cast<char>(R::kFFShift)));
+    return _mm_sub_epi8(x, _mm_or_si128(ShiftMask<R>(x), ff));
+  }
+};
+
+struct LowerCase16 {
+  static constexpr const ByteTable& kTable = kLower;
+  VELMO_SSE2_INLINE static __m128i Map(__m128i x) {
+    return _mm_add_epi8(x, ShiftMask<LowerRanges>(x));
+  }
+};
+
+template <class Case>
+VELMO_SSE2 void ApplySse2(std::span<char> text) noexcept {
+  char* p = text.data();
+  std::size_t left = text.size();
+  for (; left >= 16; left -= 16, p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Case::Map(x));
+  }
+  Apply(Case::kTable, {p, left});
+}
+
+// One pass to the NUL. Bytes up to the first 16-byte boundary go one at a
+// time; from there each aligned 16-byte block is loaded whole, tested for a
+// NUL and, when it holds none, converted and stored whole. The block holding
+// the NUL is converted in a register and only its bytes before the NUL are
+// written back.
+//
+// An aligned 16-byte load never crosses a page, so the bytes it reads past
+// the NUL lie on the page the NUL is on and the load cannot fault (the C
+// library's own strlen reads the same way). Those bytes are never used and
+// never written. AddressSanitizer would still report such a load when the
+// block reaches into a redzone, so this one function is left uninstrumented;
+// the plain path, which touches exactly the string, is instrumented as usual
+// and the unit tests run both.
+template <class Case>
+VELMO_SSE2 __attribute__((no_sanitize_address)) char* ApplyToNulSse2(char* text) noexcept {
+  char* p = text;
+  while ((reinterpret_cast<std::uintptr_t>(p) & 15u) != 0) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == 0) return text;
+    *p++ = static_cast<char>(Case::kTable[c]);
+  }
+  const __m128i zero = _mm_setzero_si128();
+  for (;; p += 16) {
+    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
+    const __m128i y = Case::Map(x);
+    if (nul != 0) {
+      alignas(16) char block[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(block), y);
+      std::memcpy(p, block, static_cast<std::size_t>(__builtin_ctz(nul)));
+      return text;
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), y);
+  }
+}
+
+// ---- Selection ---------------------------------------------------------------
+
+struct Paths {
+  void (*upper)(std::span<char>) noexcept;
+  void (*lower)(std::span<char>) noexcept;
+  char* (*upper_string)(char*) noexcept;
+  char* (*lower_string)(char*) noexcept;
+};
+
+// Chosen at the first call; the static's initialisation is thread-safe, and
+// afterwards it is only read.
+const Paths& Selected() noexcept {
+  static const Paths paths = case_detail::HaveSse2()
+                                 ? Paths{case_detail::UpperCaseSse2, case_detail::LowerCaseSse2,
+                                         case_detail::UpperCaseStringSse2,
+                                         case_detail::LowerCaseStringSse2}
+                                 : Paths{case_detail::UpperCasePlain, case_detail::LowerCasePlain,
+                                         case_detail::UpperCaseStringPlain,
+                                         case_detail::LowerCaseStringPlain};
+  return paths;
+}
+
 }  // namespace
 
-void UpperCase(std::span<char> text) noexcept { Apply(kUpper, text); }
+namespace case_detail {
 
-void LowerCase(std::span<char> text) noexcept { Apply(kLower, text); }
+bool HaveSse2() noexcept {
+  static const bool have = [] {
+    __builtin_cpu_init();  // harmless when the runtime's own initialiser has already run
+    return __builtin_cpu_supports("sse2") != 0;
+  }();
+  return have;
+}
+
+unsigned char UpperByte(unsigned char b) noexcept { return kUpper[b]; }
+unsigned char LowerByte(unsigned char b) noexcept { return kLower[b]; }
+
+void UpperCasePlain(std::span<char> text) noexcept { Apply(kUpper, text); }
+void LowerCasePlain(std::span<char> text) noexcept { Apply(kLower, text); }
+void UpperCaseSse2(std::span<char> text) noexcept { ApplySse2<UpperCase16>(text); }
+void LowerCaseSse2(std::span<char> text) noexcept { ApplySse2<LowerCase16>(text); }
+
+char* UpperCaseStringPlain(char* text) noexcept { return ApplyToNul(kUpper, text); }
+char* LowerCaseStringPlain(char* text) noexcept { return ApplyToNul(kLower, text); }
+char* UpperCaseStringSse2(char* text) noexcept { return ApplyToNulSse2<UpperCase16>(text); }
+char* LowerCaseStringSse2(char* text) noexcept { return ApplyToNulSse2<LowerCase16>(text); }
+
+}  // namespace case_detail
+
+void UpperCase(std::span<char> text) noexcept { Selected().upper(text); }
+
+void LowerCase(std::span<char> text) noexcept { Selected().lower(text); }
+
+char* UpperCaseString(char* text) noexcept {
+  return text == nullptr ? nullptr : Selected().upper_string(text);
+}
+
+char* LowerCaseString(char* text) noexcept {
+  return text == nullptr ? nullptr : Selected().lower_string(text);
+}
 
 }  // namespace velmo
