@@ -18,6 +18,23 @@ CREATE DATABASE '$work/test.fdb' DEFAULT CHARACTER SET NONE;
 INPUT '$top/sql/velmo.sql';
 CREATE TABLE big (id INTEGER NOT NULL PRIMARY KEY, b BLOB SUB_TYPE TEXT);
 COMMIT;
+-- Row 1 as tests/sql/blob.sql builds its BLOB by concatenation in PSQL: the
+-- client checks that it really consists of 256-byte segments.
+SET TERM ^;
+EXECUTE BLOCK AS
+  DECLARE b BLOB SUB_TYPE TEXT;
+  DECLARE i INTEGER = 0;
+BEGIN
+  b = '';
+  WHILE (i < 400) DO BEGIN
+    b = b || 'key' || LPAD(i, 3, '0') || '=' || RPAD('value' || i || '.', 248, 'p')
+          || ASCII_CHAR(13) || ASCII_CHAR(10);
+    i = i + 1;
+  END
+  INSERT INTO big VALUES (1, :b);
+END^
+SET TERM ;^
+COMMIT;
 SQL
 (cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
 cd "$work" && timeout -k 5 60 "$client" "$work/test.fdb"

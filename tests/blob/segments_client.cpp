@@ -148,6 +148,49 @@ std::string SelectOne(isc_db_handle* db, isc_tr_handle* tr, const std::string& s
   return result;
 }
 
+// The segments of a stored BLOB, as isc_get_segment hands them out.
+std::vector<std::string> ReadSegments(isc_db_handle* db, isc_tr_handle* tr, ISC_QUAD id) {
+  isc_blob_handle blob = 0;
+  isc_open_blob2(status, db, tr, &blob, &id, 0, nullptr);
+  Check("isc_open_blob2");
+  std::vector<std::string> segments;
+  std::vector<char> buffer(65535);
+  for (;;) {
+    unsigned short length = 0;
+    const ISC_STATUS r = isc_get_segment(status, &blob, &length, static_cast<unsigned short>(buffer.size()),
+                                         buffer.data());
+    if (r == isc_segstr_eof) break;
+    if (r != 0 && r != isc_segment) Check("isc_get_segment");
+    segments.emplace_back(buffer.data(), length);
+  }
+  isc_close_blob(status, &blob);
+  Check("isc_close_blob");
+  return segments;
+}
+
+// The id of the BLOB in column B of row `key`.
+ISC_QUAD SelectBlobId(isc_db_handle* db, isc_tr_handle* tr, int key) {
+  isc_stmt_handle st = 0;
+  isc_dsql_allocate_statement(status, db, &st);
+  Check("allocate");
+  XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1)));
+  out->version = SQLDA_VERSION1;
+  out->sqln = 1;
+  const std::string sql = "SELECT b FROM big WHERE id = " + std::to_string(key);
+  isc_dsql_prepare(status, tr, &st, 0, sql.c_str(), 3, out);
+  Check("prepare select");
+  ISC_QUAD id{};
+  short null_flag = 0;
+  out->sqlvar[0].sqldata = reinterpret_cast<char*>(&id);
+  out->sqlvar[0].sqlind = &null_flag;
+  isc_dsql_execute(status, tr, &st, 1, nullptr);
+  Check(sql.c_str());
+  if (isc_dsql_fetch(status, &st, 1, out) != 0) Check("fetch");
+  isc_dsql_free_statement(status, &st, DSQL_drop);
+  std::free(out);
+  return id;
+}
+
 void Expect(const std::string& what, const std::string& got, const std::string& want) {
   if (got != want) {
     std::fprintf(stderr, "FAIL %s: got [%s], want [%s]\n", what.c_str(), got.c_str(), want.c_str());
@@ -168,6 +211,30 @@ int main(int argc, char** argv) {
   Check("attach");
   isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
   Check("start");
+
+  // The BLOB that PSQL built by concatenation (row 1): hundreds of segments
+  // of at most 256 bytes, with a CR ending one segment and its LF starting
+  // the next, as the engine test of BLOB_PARAM assumes.
+  {
+    const ISC_QUAD id = SelectBlobId(&db, &tr, 1);
+    long max_segment = -1, count = -1;
+    BlobShape(&db, &tr, id, &max_segment, &count);
+    Expect("longest segment of the PSQL BLOB", std::to_string(max_segment), "256");
+    const std::vector<std::string> segments = ReadSegments(&db, &tr, id);
+    std::size_t bytes = 0, split_breaks = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      bytes += segments[i].size();
+      if (i + 1 < segments.size() && !segments[i].empty() && segments[i].back() == '\r' &&
+          !segments[i + 1].empty() && segments[i + 1].front() == '\n') {
+        ++split_breaks;
+      }
+    }
+    Expect("bytes of the PSQL BLOB", std::to_string(bytes), "102800");
+    Expect("the PSQL BLOB has hundreds of segments", std::to_string(segments.size() >= 300), "1");
+    Expect("the PSQL BLOB has a CR LF split between segments", std::to_string(split_breaks > 0), "1");
+    Expect("a line whose CR LF spans two segments",
+           SelectOne(&db, &tr, "SELECT BLOB_PARAM('KEY001', b) FROM big WHERE id = 1").substr(0, 7), "value1.");
+  }
 
   // Segment sizes: 65520 (+16 wraps to 0), one in the range that +16 turns
   // into a few bytes, and 65535, the longest.
@@ -207,6 +274,6 @@ int main(int argc, char** argv) {
   Check("commit");
   isc_detach_database(status, &db);
   Check("detach");
-  if (failures == 0) std::printf("ok: BLOB_PARAM on BLOBs with segments of 65520, 65527 and 65535 bytes\n");
+  if (failures == 0) std::printf("ok: BLOB_PARAM on BLOBs with segments of 256, 65520, 65527 and 65535 bytes\n");
   return failures == 0 ? 0 : 1;
 }

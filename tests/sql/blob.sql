@@ -51,10 +51,10 @@ SET BAIL OFF;
 SELECT BLOB_PARAM('v', CAST('v=' || LPAD('', 1025, 'z') AS BLOB)) AS too_long FROM RDB$DATABASE;
 SET BAIL ON;
 
--- Concatenation in PSQL writes 256-byte segments. Every line is 257 bytes
--- with its CR LF, so line breaks fall across segment boundaries (the first CR
--- is byte 255 of segment 1, its LF byte 0 of segment 2), and so do names and
--- values. Every one of the 400 lines must be found.
+-- Concatenation in PSQL writes segments of 256 bytes. Every line is 257
+-- bytes with its CR LF, so segment boundaries fall inside names, values and
+-- CR LF pairs (tests/blob/segments_client checks this shape of the same
+-- BLOB). Every one of the 400 lines must be found.
 SET TERM ^;
 EXECUTE BLOCK RETURNS (blob_bytes INTEGER, lines_found INTEGER, last_line VARCHAR(20)) AS
   DECLARE b BLOB SUB_TYPE TEXT;
