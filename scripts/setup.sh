@@ -7,6 +7,7 @@ packages=(
   g++-multilib cmake make
   firebird3.0-utils:i386 firebird3.0-server-core:i386 libib-util:i386 firebird-dev:i386
   libgtest-dev:i386 libbenchmark-dev:i386
+  clang-14 libclang-rt-14-dev lib32stdc++-12-dev   # fuzzing (scripts/fuzz.sh): libFuzzer for i386
 )
 
 missing=()
