@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Concurrency in the embedded engine, with the library loaded as the server
+# loads it.
+#
+#   threads    one client process, 8 threads, each on its own attachment to one
+#              database, calling all 26 functions and checking every answer;
+#              then the error log must hold exactly the 8 threads' lines.
+#   processes  4 isql-fb runs (PSQL loops of LOG_ERROR) and 2 client processes
+#              (4 threads each, all 26 functions) at once on one database,
+#              all appending to one error log; then the log must hold exactly
+#              every process's and thread's lines, whole and in order.
+#
+# The programs run from copies in the test's own bin/ folder: an embedded
+# engine writes the log beside the client's executable, so the log stays in
+# the test's folder. Every process runs under a hard time limit (a thread stuck
+# inside a UDF ignores SIGTERM).
+#
+# Usage: run_concurrency_test.sh threads|processes LIBRARY CLIENT
+# The counts can be raised for a longer run: VELMO_CONC_THREADS,
+# VELMO_CONC_ITERATIONS (client), VELMO_CONC_LINES (per isql run).
+set -euo pipefail
+mode=$1
+lib=$(realpath "$2")
+client=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+threads=${VELMO_CONC_THREADS:-8}
+iterations=${VELMO_CONC_ITERATIONS:-150}
+lines=${VELMO_CONC_LINES:-2000}
+limit=50  # seconds for the calls; the hard limit of each process is a little more
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-concurrency.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+source "$top/tests/sql/firebird_env.sh"
+firebird_env "$work" "$lib"
+cp "$client" "$work/bin/concurrency_client"
+run_client=(timeout -k 5 $((limit + 10)) "$work/bin/concurrency_client")
+log="$work/bin/dbErrors.log"
+
+if [ "$mode" = processes ]; then
+  # Several processes open the database file at once: each embedded engine
+  # must share it (the default, Super, gives one process the file alone).
+  echo "ServerMode = SuperClassic" >> "$work/root/firebird.conf"
+fi
+
+cat > "$work/setup.sql" <<SQL
+SET BAIL ON;
+CREATE DATABASE '$work/test.fdb' DEFAULT CHARACTER SET NONE;
+INPUT '$top/sql/velmo.sql';
+COMMIT;
+SQL
+(cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
+# Commits need not reach the disk: without forced writes the threads spend
+# their time in the calls rather than waiting for fsync.
+timeout -k 5 60 gfix -write async "$work/test.fdb"
+
+case "$mode" in
+threads)
+  (cd "$work" && "${run_client[@]}" run "$work/test.fdb" 0 "$threads" "$iterations" "$limit")
+  "$work/bin/concurrency_client" check-log "$log" "0:$threads:$iterations"
+  ;;
+processes)
+  isql_runs=4
+  client_runs=2
+  client_threads=4
+  pids=()
+  for w in $(seq 1 $isql_runs); do
+    # Writer w's lines, built as the client builds them (thread 0): the
+    # filler's length and letter change with every line.
+    cat > "$work/writer$w.sql" <<SQL
+SET LIST ON;
+SET TERM ^;
+EXECUTE BLOCK RETURNS (writer INTEGER, lines_written INTEGER, nonzero_results INTEGER) AS
+DECLARE i INTEGER = 0;
+BEGIN
+  writer = $w;
+  lines_written = 0;
+  nonzero_results = 0;
+  WHILE (i < $lines) DO
+  BEGIN
+    IF (LOG_ERROR('w' || writer || ' thread 0 iteration ' || i || ' ' ||
+                  RPAD('', MOD(writer * 53 + i * 37, 901), ASCII_CHAR(97 + MOD(writer * 5 + i, 26))) ||
+                  '|') <> 0) THEN
+      nonzero_results = nonzero_results + 1;
+    lines_written = lines_written + 1;
+    i = i + 1;
+  END
+  SUSPEND;
+END^
+SET TERM ;^
+SQL
+    (cd "$work" && "${ISQL[@]}" -i "$work/writer$w.sql" "$work/test.fdb") > "$work/writer$w.out" 2>&1 &
+    pids+=($!)
+  done
+  for c in $(seq 1 $client_runs); do
+    w=$((isql_runs + c))
+    (cd "$work" && "${run_client[@]}" run "$work/test.fdb" "$w" "$client_threads" "$iterations" "$limit") \
+      > "$work/writer$w.out" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  specs=()
+  for w in $(seq 1 $isql_runs); do
+    if [ "$(grep -E '^[A-Z_]+ ' "$work/writer$w.out" | tr -s ' ')" != "$(printf 'WRITER %s\nLINES_WRITTEN %s\nNONZERO_RESULTS 0' "$w" "$lines")" ]; then
+      echo "FAIL isql run $w:" >&2
+      cat "$work/writer$w.out" >&2
+      failed=1
+    else
+      echo "ok: isql run $w wrote $lines lines, every LOG_ERROR result 0"
+    fi
+    specs+=("$w:1:$lines")
+  done
+  for c in $(seq 1 $client_runs); do
+    w=$((isql_runs + c))
+    cat "$work/writer$w.out"
+    specs+=("$w:$client_threads:$iterations")
+  done
+  "$work/bin/concurrency_client" check-log "$log" "${specs[@]}" || failed=1
+  [ "$failed" = 0 ]
+  ;;
+*)
+  echo "usage: $0 threads|processes LIBRARY CLIENT" >&2
+  exit 2
+  ;;
+esac
+
+# Embedded, the log lands beside the program, in bin/, and nowhere else.
+if [ -e "$work/dbErrors.log" ]; then
+  echo "FAIL a log appeared in the working folder" >&2
+  exit 1
+fi
