@@ -2,7 +2,8 @@
 // CopyToIBStr (an empty answer is a one-byte buffer, so SQL sees ''); a null
 // pointer (SQL NULL) comes back only for a null string argument and for a
 // SubStr start beyond the end. The case and code-page functions rewrite the
-// caller's buffer and return the same pointer.
+// caller's buffer and return the same pointer; they find the NUL while they
+// convert (one pass over the text), and a null pointer comes back unchanged.
 #include "host/export.h"
 #include "host/ib_string.h"
 #include "text/case.h"
@@ -10,24 +11,8 @@
 #include "text/substrings.h"
 
 #include <cstdint>
-#include <cstring>
-#include <span>
 
 using std::int32_t;
-
-namespace {
-
-// Runs an in-place body over the NUL-terminated text; a null pointer comes
-// back unchanged and nothing is touched.
-char* InPlace(char* text, void (*body)(std::span<char>) noexcept) {
-  if (text == nullptr) {
-    return nullptr;
-  }
-  body(std::span<char>{text, std::strlen(text)});
-  return text;
-}
-
-}  // namespace
 
 VELMO_EXPORT int32_t StrLength(const char* s) { return velmo::StrLength(velmo::ArgText(s)); }
 
@@ -48,11 +33,10 @@ VELMO_EXPORT char* GetPostfix(const char* s, const char* prefix) {
   return velmo::CopyToIBStr(velmo::GetPostfix(s, prefix));
 }
 
-// The case functions find the NUL while they convert (one pass over the text).
 VELMO_EXPORT char* UpperCase(char* text) { return velmo::UpperCaseString(text); }
 
 VELMO_EXPORT char* LowerCase(char* text) { return velmo::LowerCaseString(text); }
 
-VELMO_EXPORT char* Koi8ToWin1251(char* text) { return InPlace(text, velmo::Koi8ToWin1251); }
+VELMO_EXPORT char* Koi8ToWin1251(char* text) { return velmo::Koi8ToWin1251String(text); }
 
-VELMO_EXPORT char* Win1251ToKoi8(char* text) { return InPlace(text, velmo::Win1251ToKoi8); }
+VELMO_EXPORT char* Win1251ToKoi8(char* text) { return velmo::Win1251ToKoi8String(text); }

@@ -71,13 +71,16 @@ static_assert(kUpper[0xFF] == 'Y' && kUpper[0xF7] == 0xF7 && kLower[0xD7] == 0xD
 
 // ---- The maps as range tests, for 16 bytes at a time ------------------------
 //
-// Upper: a..z, and E0..FE except F7, go down by 0x20; FF goes down by 0xA6.
+// Upper: a..z, and E0..FE except F7, go down by 0x20; FF becomes 0x59.
+//   Flipping bit 3 swaps F7 and FF and maps E0..FF onto itself, so one range
+//   test of x ^ 0x08 over E0..FE picks E0..FF except F7. FF, taken down by
+//   0x20 with the letters to DF, then loses the bits 0x86: DF & ~86 = 59.
 // Lower: A..Z, and C0..DE except D7, go up by 0x20.
 struct UpperRanges {
   static constexpr unsigned char kAsciiFirst = 0x61, kAsciiLast = 0x7A;
-  static constexpr unsigned char kHighFirst = 0xE0, kHighLast = 0xFE, kHighHole = 0xF7;
+  static constexpr unsigned char kFlip = 0x08, kHighFirst = 0xE0, kHighLast = 0xFE;
   static constexpr unsigned char kShift = 0x20;
-  static constexpr unsigned char kFF = 0xFF, kFFShift = 0xFF - 0x59;
+  static constexpr unsigned char kFF = 0xFF, kFFClear = 0x86;
 };
 struct LowerRanges {
   static constexpr unsigned char kAsciiFirst = 0x41, kAsciiLast = 0x5A;
@@ -85,27 +88,21 @@ struct LowerRanges {
   static constexpr unsigned char kShift = 0x20;
 };
 
-// The same range tests one byte at a time: the compile-time proof that the
-// ranges above are the tables (the vector code is checked against the tables
-// on every byte value by the unit tests).
+// The same steps one byte at a time: the compile-time proof that the steps
+// above give the tables (the vector code is checked against the tables on
+// every byte value by the unit tests).
 constexpr bool InRange(unsigned b, unsigned first, unsigned last) { return b - first <= last - first; }
-constexpr bool Shifted(unsigned b, unsigned ascii_first, unsigned ascii_last, unsigned high_first,
-                       unsigned high_last, unsigned hole) {
-  return InRange(b, ascii_first, ascii_last) || (InRange(b, high_first, high_last) && b != hole);
-}
 constexpr bool RangesGiveTheTables() {
   using U = UpperRanges;
   using L = LowerRanges;
   for (unsigned b = 0; b < 256; ++b) {
-    unsigned up = b;
-    if (Shifted(b, U::kAsciiFirst, U::kAsciiLast, U::kHighFirst, U::kHighLast, U::kHighHole)) {
-      up = b - U::kShift;
-    }
-    if (b == U::kFF) up = b - U::kFFShift;
-    unsigned low = b;
-    if (Shifted(b, L::kAsciiFirst, L::kAsciiLast, L::kHighFirst, L::kHighLast, L::kHighHole)) {
-      low = b + L::kShift;
-    }
+    const bool upper_letter =
+        InRange(b, U::kAsciiFirst, U::kAsciiLast) || InRange(b ^ U::kFlip, U::kHighFirst, U::kHighLast);
+    unsigned up = upper_letter ? b - U::kShift : b;
+    if (b == U::kFF) up &= ~static_cast<unsigned>(U::kFFClear);
+    const bool lower_letter = InRange(b, L::kAsciiFirst, L::kAsciiLast) ||
+                              (InRange(b, L::kHighFirst, L::kHighLast) && b != L::kHighHole);
+    const unsigned low = lower_letter ? b + L::kShift : b;
     if (kUpper[b] != up || kLower[b] != low) return false;
   }
   return true;
@@ -135,36 +132,35 @@ char* ApplyToNul(const ByteTable& table, char* text) noexcept {
 #define VELMO_SSE2 __attribute__((target("sse2")))
 #define VELMO_SSE2_INLINE __attribute__((target("sse2"), always_inline)) inline
 
-// 0xFF in each byte where first <= x <= last (unsigned), else 0:
-// (x - first) mod 256, saturated down by (last - first), is 0 exactly then.
+// 0xFF in each byte where first <= x <= last (unsigned), else 0: x is moved
+// so that `first` lands on -128, and one signed compare tells the range.
 VELMO_SSE2_INLINE __m128i ByteInRange(__m128i x, unsigned char first, unsigned char last) {
-  const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(first)));
-  const __m128i over = _mm_subs_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first)));
-  return _mm_cmpeq_epi8(over, _mm_setzero_si128());
-}
-
-template <class R>
-VELMO_SSE2_INLINE __m128i ShiftMask(__m128i x) {
-  const __m128i ascii = ByteInRange(x, R::kAsciiFirst, R::kAsciiLast);
-  const __m128i high = _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(R::kHighHole))),
-                                        ByteInRange(x, R::kHighFirst, R::kHighLast));
-  return _mm_and_si128(_mm_or_si128(ascii, high), _mm_set1_epi8(static_cast<char>(R::kShift)));
+  const __m128i moved = _mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + (last - first + 1))));
 }
 
 struct UpperCase16 {
   static constexpr const ByteTable& kTable = kUpper;
   VELMO_SSE2_INLINE static __m128i Map(__m128i x) {
     using R = UpperRanges;
-    const __m128i ff = _mm_and_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(R::kFF))),
-                                     _mm_set1_epi8(static_cast<char>(R::kFFShift)));
-    return _mm_sub_epi8(x, _mm_or_si128(ShiftMask<R>(x), ff));
+    const __m128i flipped = _mm_xor_si128(x, _mm_set1_epi8(static_cast<char>(R::kFlip)));
+    const __m128i letter = _mm_or_si128(ByteInRange(x, R::kAsciiFirst, R::kAsciiLast),
+                                        ByteInRange(flipped, R::kHighFirst, R::kHighLast));
+    const __m128i shifted =
+        _mm_sub_epi8(x, _mm_and_si128(letter, _mm_set1_epi8(static_cast<char>(R::kShift))));
+    const __m128i ff = _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(R::kFF)));
+    return _mm_andnot_si128(_mm_and_si128(ff, _mm_set1_epi8(static_cast<char>(R::kFFClear))), shifted);
   }
 };
 
 struct LowerCase16 {
   static constexpr const ByteTable& kTable = kLower;
   VELMO_SSE2_INLINE static __m128i Map(__m128i x) {
-    return _mm_add_epi8(x, ShiftMask<LowerRanges>(x));
+    using R = LowerRanges;
+    const __m128i hole = _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(R::kHighHole)));
+    const __m128i letter = _mm_or_si128(ByteInRange(x, R::kAsciiFirst, R::kAsciiLast),
+                                        _mm_andnot_si128(hole, ByteInRange(x, R::kHighFirst, R::kHighLast)));
+    return _mm_add_epi8(x, _mm_and_si128(letter, _mm_set1_epi8(static_cast<char>(R::kShift))));
   }
 };
 
@@ -179,19 +175,36 @@ VELMO_SSE2 void ApplySse2(std::span<char> text) noexcept {
   Apply(Case::kTable, {p, left});
 }
 
+// One aligned block: converted and stored whole when it holds no NUL (true:
+// go on), else only its bytes before the NUL are written (false: done).
+template <class Case>
+VELMO_SSE2_INLINE bool Block(char* p, __m128i x) {
+  const __m128i y = Case::Map(x);
+  const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
+  if (nul == 0) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), y);
+    return true;
+  }
+  alignas(16) char block[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(block), y);
+  std::memcpy(p, block, static_cast<std::size_t>(__builtin_ctz(nul)));
+  return false;
+}
+
 // One pass to the NUL. Bytes up to the first 16-byte boundary go one at a
-// time; from there each aligned 16-byte block is loaded whole, tested for a
-// NUL and, when it holds none, converted and stored whole. The block holding
+// time, then one aligned 16-byte block if needed to reach a 32-byte boundary;
+// from there two aligned blocks are loaded at a time, tested together for a
+// NUL and, when they hold none, converted and stored whole. The block holding
 // the NUL is converted in a register and only its bytes before the NUL are
 // written back.
 //
-// An aligned 16-byte load never crosses a page, so the bytes it reads past
-// the NUL lie on the page the NUL is on and the load cannot fault (the C
-// library's own strlen reads the same way). Those bytes are never used and
-// never written. AddressSanitizer would still report such a load when the
-// block reaches into a redzone, so this one function is left uninstrumented;
-// the plain path, which touches exactly the string, is instrumented as usual
-// and the unit tests run both.
+// An aligned 16-byte load, and an aligned pair of them, never crosses a page,
+// so the bytes read past the NUL lie on the page the NUL is on and the load
+// cannot fault (the C library's own strlen reads the same way). Those bytes
+// are never used and never written. AddressSanitizer would still report such
+// a load when the block reaches into a redzone, so this one function is left
+// uninstrumented; the plain path, which touches exactly the string, is
+// instrumented as usual and the unit tests run both.
 template <class Case>
 VELMO_SSE2 __attribute__((no_sanitize_address)) char* ApplyToNulSse2(char* text) noexcept {
   char* p = text;
@@ -200,18 +213,20 @@ VELMO_SSE2 __attribute__((no_sanitize_address)) char* ApplyToNulSse2(char* text)
     if (c == 0) return text;
     *p++ = static_cast<char>(Case::kTable[c]);
   }
-  const __m128i zero = _mm_setzero_si128();
-  for (;; p += 16) {
-    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
-    const __m128i y = Case::Map(x);
-    if (nul != 0) {
-      alignas(16) char block[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(block), y);
-      std::memcpy(p, block, static_cast<std::size_t>(__builtin_ctz(nul)));
+  if ((reinterpret_cast<std::uintptr_t>(p) & 16u) != 0) {
+    if (!Block<Case>(p, _mm_load_si128(reinterpret_cast<const __m128i*>(p)))) return text;
+    p += 16;
+  }
+  for (;; p += 32) {
+    const __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i x1 = _mm_load_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i any_nul = _mm_cmpeq_epi8(_mm_min_epu8(x0, x1), _mm_setzero_si128());
+    if (_mm_movemask_epi8(any_nul) != 0) {
+      if (Block<Case>(p, x0)) Block<Case>(p + 16, x1);
       return text;
     }
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), y);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), Case::Map(x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), Case::Map(x1));
   }
 }
 

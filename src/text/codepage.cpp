@@ -1,5 +1,7 @@
 #include "text/codepage.h"
 
+#include <cstdint>
+
 namespace velmo {
 
 namespace {
@@ -54,6 +56,13 @@ static_assert(NoNulAndAllAboveAscii(), "every pair byte is above 0x7F: none maps
 static_assert(SortedByKoi8u(), "pairs in ascending KOI8-U order");
 static_assert(CoversTheKoi8uLetters(), "10 + 32 + 32 letters");
 static_assert(DerivedTablesAgreeWithSearch(), "each 256-entry table equals the pair search");
+constexpr bool AsciiStays() {
+  for (unsigned b = 0; b < 0x80; ++b) {
+    if (kKoi8ToWin1251[b] != b || kWin1251ToKoi8[b] != b) return false;
+  }
+  return true;
+}
+static_assert(AsciiStays(), "both tables keep 0x00..0x7F");
 static_assert(kKoi8ToWin1251[0xC1] == 0xE0 && kWin1251ToKoi8[0xE0] == 0xC1, "a");
 
 void Apply(const ByteMap& table, std::span<char> text) noexcept {
@@ -62,10 +71,60 @@ void Apply(const ByteMap& table, std::span<char> text) noexcept {
   }
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word walk takes byte 0 as the low byte");
+
+using Word = std::uint32_t __attribute__((may_alias));
+
+// A word holds a zero byte exactly when this is non-zero (the borrow of a
+// zero byte sets its top bit; a byte with its own top bit set is masked out).
+constexpr bool HasZeroByte(std::uint32_t w) { return ((w - 0x01010101u) & ~w & 0x80808080u) != 0; }
+static_assert(HasZeroByte(0x41004141u) && HasZeroByte(0x00FFFFFFu) && HasZeroByte(0x80808000u) &&
+              !HasZeroByte(0x01010101u) && !HasZeroByte(0xFFFFFFFFu) && !HasZeroByte(0x80018001u));
+
+// Bytes up to the first 4-byte boundary go one at a time; then each aligned
+// word is loaded, tested for a NUL and, when it holds none, left alone when
+// all four bytes are ASCII, else its four bytes are looked up and stored as
+// one word; the word holding the NUL is done
+// byte by byte again, up to the NUL.
+//
+// An aligned 4-byte load never crosses a page, so the bytes it reads past
+// the NUL lie on the page the NUL is on and cannot fault (the C library's
+// strlen reads the same way); they are never used and never written.
+// AddressSanitizer would still report such a load when the word reaches into
+// a redzone, so this one function is left uninstrumented; the sized bodies
+// above touch exactly the text and the unit tests run both.
+__attribute__((no_sanitize_address)) char* ApplyToNul(const ByteMap& table, char* text) noexcept {
+  auto* p = reinterpret_cast<unsigned char*>(text);
+  while ((reinterpret_cast<std::uintptr_t>(p) & 3u) != 0) {
+    if (*p == 0) return text;
+    *p = table[*p];
+    ++p;
+  }
+  for (;; p += 4) {
+    const std::uint32_t w = *reinterpret_cast<const Word*>(p);
+    if (HasZeroByte(w)) break;
+    if ((w & 0x80808080u) == 0) continue;  // four ASCII bytes: the tables keep them
+    *reinterpret_cast<Word*>(p) = static_cast<std::uint32_t>(table[w & 0xFFu]) |
+                                  static_cast<std::uint32_t>(table[(w >> 8) & 0xFFu]) << 8 |
+                                  static_cast<std::uint32_t>(table[(w >> 16) & 0xFFu]) << 16 |
+                                  static_cast<std::uint32_t>(table[w >> 24]) << 24;
+  }
+  for (; *p != 0; ++p) *p = table[*p];
+  return text;
+}
+
 }  // namespace
 
 void Koi8ToWin1251(std::span<char> text) noexcept { Apply(kKoi8ToWin1251, text); }
 
 void Win1251ToKoi8(std::span<char> text) noexcept { Apply(kWin1251ToKoi8, text); }
+
+char* Koi8ToWin1251String(char* text) noexcept {
+  return text == nullptr ? nullptr : ApplyToNul(kKoi8ToWin1251, text);
+}
+
+char* Win1251ToKoi8String(char* text) noexcept {
+  return text == nullptr ? nullptr : ApplyToNul(kWin1251ToKoi8, text);
+}
 
 }  // namespace velmo

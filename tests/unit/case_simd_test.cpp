@@ -1,8 +1,10 @@
-// The two implementations of the case functions, plain and SSE2, against the
-// byte tables: every byte value at every position and alignment, for lengths
-// 0..72, on both the sized and the NUL-terminated forms. Bytes outside the
-// text (before it, and from the NUL on) must never be written.
+// The in-place walks against their byte tables: the case functions' plain
+// and SSE2 paths, and the code-page conversions' sized and word-at-a-time
+// NUL-terminated forms. Every byte value at every position and alignment,
+// for lengths 0..72; bytes outside the text (before it, and from the NUL on)
+// must never be written.
 #include "text/case.h"
+#include "text/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,10 @@ const Path kPaths[] = {
     {"lower plain", cd::LowerCasePlain, cd::LowerCaseStringPlain, cd::LowerByte, false},
     {"upper sse2", cd::UpperCaseSse2, cd::UpperCaseStringSse2, cd::UpperByte, true},
     {"lower sse2", cd::LowerCaseSse2, cd::LowerCaseStringSse2, cd::LowerByte, true},
+    {"koi8-u to 1251", velmo::Koi8ToWin1251, velmo::Koi8ToWin1251String,
+     [](unsigned char b) noexcept { return velmo::kKoi8ToWin1251[b]; }, false},
+    {"1251 to koi8-u", velmo::Win1251ToKoi8, velmo::Win1251ToKoi8String,
+     [](unsigned char b) noexcept { return velmo::kWin1251ToKoi8[b]; }, false},
 };
 
 constexpr std::size_t kMaxLength = 72;  // past four 16-byte blocks at any alignment
@@ -127,7 +133,7 @@ TEST(CaseSimd, StringFormOnExactlySizedHeapBlocks) {
 
 TEST(CaseSimd, TheNamedExamples) {
   for (const Path& path : kPaths) {
-    if (!Runnable(path)) continue;
+    if (!Runnable(path) || (path.table('a') == 'a' && path.table('A') == 'A')) continue;
     const bool upper = path.table('a') == 'A';
     std::string s = upper ? "\xF7\xE0\xFF" : "\xD7\xC0\xDF";
     path.string(s.data());
@@ -138,6 +144,8 @@ TEST(CaseSimd, TheNamedExamples) {
 TEST(CaseSimd, PublicFunctionsNullAndEmpty) {
   EXPECT_EQ(velmo::UpperCaseString(nullptr), nullptr);
   EXPECT_EQ(velmo::LowerCaseString(nullptr), nullptr);
+  EXPECT_EQ(velmo::Koi8ToWin1251String(nullptr), nullptr);
+  EXPECT_EQ(velmo::Win1251ToKoi8String(nullptr), nullptr);
   char empty[] = "";
   EXPECT_EQ(velmo::UpperCaseString(empty), empty);
   EXPECT_EQ(empty[0], '\0');

@@ -1,0 +1,552 @@
+// Benchmarks of every function body, with the allocations each call makes.
+//
+// Each benchmark does what the entry point does around its body (measuring a
+// NUL-terminated argument, making the result buffer), so the figures are the
+// library's own share of a call. Two counters come with every row:
+//   new/call   operator new calls per call (the C++ heap)
+//   ib/call    ib_util_malloc calls per call (result buffers for the server)
+// Long inputs are measured against a baseline in the same run (memcpy of the
+// same bytes, a plain byte-table loop, or the same function on 1/16 of the
+// input); after the run a table of median ratios is printed.
+//
+// Run with bench/run_bodies.sh (repetitions, medians, interleaved order).
+#include "codes/error_log.h"
+#include "codes/keys.h"
+#include "dates/dates.h"
+#include "host/ib_string.h"
+#include "lists/blob_field.h"
+#include "lists/lookups.h"
+#include "numeric/bits.h"
+#include "numeric/rounding.h"
+#include "text/case.h"
+#include "text/codepage.h"
+#include "text/substrings.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory_resource>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Counting allocator (counting_alloc.cpp) -------------------------------------
+
+namespace bench_alloc {
+extern std::size_t new_calls;
+extern std::size_t ib_calls;
+}  // namespace bench_alloc
+using bench_alloc::ib_calls;
+using bench_alloc::new_calls;
+
+namespace {
+
+// Runs `call` as the timed loop and reports the allocations made inside the
+// calls themselves (not the benchmark library's own) per call.
+template <class F>
+void Measure(benchmark::State& state, F&& call) {
+  std::size_t news = 0, ibs = 0;
+  for (auto _ : state) {
+    const std::size_t new0 = new_calls, ib0 = ib_calls;
+    call();
+    news += new_calls - new0;
+    ibs += ib_calls - ib0;
+  }
+  state.counters["new/call"] =
+      benchmark::Counter(static_cast<double>(news), benchmark::Counter::kAvgIterations);
+  state.counters["ib/call"] =
+      benchmark::Counter(static_cast<double>(ibs), benchmark::Counter::kAvgIterations);
+}
+
+void FreeResult(char* p) { std::free(p); }
+
+// ---- Inputs --------------------------------------------------------------------
+
+constexpr std::size_t kLong = 64 * 1024;
+
+// Text of `n` bytes 0x01..0xFF (no NUL), letters, digits and Cyrillic mixed,
+// the same on every run.
+std::string MixedText(std::size_t n) {
+  std::string s(n, ' ');
+  std::uint32_t x = 12345;
+  for (auto& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>((x >> 16) % 255 + 1);
+  }
+  return s;
+}
+
+// Numbers of one width, so that 16 times the items is 16 times the bytes.
+std::string Fixed(std::size_t v) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%08zu", v);
+  return digits;
+}
+
+// "item00000000,item00000001,..." with `n` items.
+std::string ItemList(std::size_t n) {
+  std::string s;
+  s.reserve(n * 12);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != 0) s += ',';
+    s += "item";
+    s += Fixed(i);
+  }
+  return s;
+}
+
+// "00000000-00000004, 00000010, ..." with `n` items, ranges and single numbers
+// mixed, of one width (leading zeros are read as any number's are).
+std::string KeyList(std::size_t n) {
+  std::string s;
+  s.reserve(n * 12);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != 0) s += ", ";
+    const std::size_t base = i * 10;
+    s += Fixed(base);
+    if (i % 2 == 0) {
+      s += '-';
+      s += Fixed(base + 4);
+    }
+  }
+  return s;
+}
+
+// ---- Numeric -------------------------------------------------------------------
+
+void BinAnd(benchmark::State& state) {
+  std::int32_t a = 0x5A5A5A5A, b = 0x0F0F0F0F;
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(velmo::BinAnd(a, b));
+  });
+}
+BENCHMARK(BinAnd);
+
+void BinOr(benchmark::State& state) {
+  std::int32_t a = 0x5A5A5A5A, b = 0x0F0F0F0F;
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(velmo::BinOr(a, b));
+  });
+}
+BENCHMARK(BinOr);
+
+void GetBits(benchmark::State& state) {
+  std::int32_t v = 0x12345678, hi = 27, lo = 4;
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(v);
+    benchmark::DoNotOptimize(hi);
+    benchmark::DoNotOptimize(lo);
+    benchmark::DoNotOptimize(velmo::GetBits(v, hi, lo));
+  });
+}
+BENCHMARK(GetBits);
+
+// A keyword near the end of the list, and a word that is none.
+void BinBit(benchmark::State& state) {
+  const std::string word = state.range(0) == 0 ? "PROVIDERID" : "NOSUCHKEYWORD";
+  Measure(state, [&] {
+    const char* p = word.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(velmo::BinBit(velmo::ArgText(p)));
+  });
+}
+BENCHMARK(BinBit)->Arg(0)->Arg(1);
+
+template <class R, R (*F)(double)>
+void OfDouble(benchmark::State& state) {
+  double x = 123.45;
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(F(x));
+  });
+}
+BENCHMARK(OfDouble<std::int32_t, velmo::Trunc>)->Name("Trunc");
+BENCHMARK(OfDouble<std::int32_t, velmo::Round>)->Name("Round");
+BENCHMARK(OfDouble<double, velmo::TruncFlt>)->Name("Trunc_flt");
+BENCHMARK(OfDouble<std::int32_t, velmo::GetFracMult>)->Name("GetFracMult");
+
+// ---- Dates ---------------------------------------------------------------------
+
+template <class R, R (*F)(std::int32_t)>
+void OfInt(benchmark::State& state) {
+  std::int32_t v = static_cast<std::int32_t>(state.range(0));
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(v);
+    benchmark::DoNotOptimize(F(v));
+  });
+}
+BENCHMARK(OfInt<double, velmo::GetDate>)->Name("GetDate")->Arg(60000);
+BENCHMARK(OfInt<std::int32_t, velmo::GetTime>)->Name("GetTime")->Arg(452345678);
+BENCHMARK(OfInt<std::int32_t, velmo::DayOfWeek>)->Name("DayOfWeek")->Arg(60000);
+
+void GetNumMonths(benchmark::State& state) {
+  std::int32_t a = 51544, b = 60000;
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(velmo::GetNumMonths(a, b));
+  });
+}
+BENCHMARK(GetNumMonths);
+
+// ---- Text: short (the demo's) and 64 KiB -----------------------------------------
+
+// The argument of each text benchmark: its length in bytes.
+std::string TextOf(benchmark::State& state) {
+  return MixedText(static_cast<std::size_t>(state.range(0)));
+}
+
+void SetBytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+// Baseline: memcpy of the same number of bytes.
+void Memcpy(benchmark::State& state) {
+  const std::string src = TextOf(state);
+  std::string dst(src.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), src.size());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+BENCHMARK(Memcpy)->Arg(kLong);
+
+// Baseline: the C library's strlen.
+void Strlen(benchmark::State& state) {
+  const std::string s = TextOf(state);
+  for (auto _ : state) {
+    const char* p = s.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(std::strlen(p));
+  }
+  SetBytes(state);
+}
+BENCHMARK(Strlen)->Arg(kLong);
+
+// Baseline: a plain byte-table loop over bytes whose length is known.
+void PlainTableLoop(benchmark::State& state) {
+  std::string s = TextOf(state);
+  for (auto _ : state) {
+    for (char& c : s) c = static_cast<char>(velmo::kKoi8ToWin1251[static_cast<unsigned char>(c)]);
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+BENCHMARK(PlainTableLoop)->Arg(kLong);
+
+void StrLength(benchmark::State& state) {
+  const std::string s = TextOf(state);
+  Measure(state, [&] {
+    const char* p = s.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(velmo::StrLength(velmo::ArgText(p)));
+  });
+  SetBytes(state);
+}
+BENCHMARK(StrLength)->Arg(11)->Arg(kLong);
+
+// The whole text from position 2: a piece of almost its length.
+void SubStr(benchmark::State& state) {
+  const std::string s = TextOf(state);
+  Measure(state, [&] {
+    const char* p = s.c_str();
+    benchmark::DoNotOptimize(p);
+    const auto piece = velmo::SubStr(velmo::ArgText(p), 2, INT32_MAX);
+    FreeResult(piece ? velmo::CopyToIBStr(*piece) : nullptr);
+  });
+  SetBytes(state);
+}
+BENCHMARK(SubStr)->Arg(11)->Arg(kLong);
+
+void GetPostfix(benchmark::State& state) {
+  const std::string s = TextOf(state);
+  const std::string prefix = s.substr(0, 3);
+  Measure(state, [&] {
+    const char* p = s.c_str();
+    benchmark::DoNotOptimize(p);
+    FreeResult(velmo::CopyToIBStr(velmo::GetPostfix(velmo::ArgText(p), prefix)));
+  });
+  SetBytes(state);
+}
+BENCHMARK(GetPostfix)->Arg(11)->Arg(kLong);
+
+// In-place functions rewrite the same buffer on every call: the work per byte
+// does not depend on the bytes.
+template <char* (*F)(char*)>
+void InPlaceString(benchmark::State& state) {
+  std::string s = TextOf(state);
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(F(s.data()));
+    benchmark::ClobberMemory();
+  });
+  SetBytes(state);
+}
+
+// What the code-page entry points do: measure, then convert.
+template <void (*F)(std::span<char>) noexcept>
+char* MeasureThenConvert(char* text) {
+  F({text, std::strlen(text)});
+  return text;
+}
+template <char* (*F)(char*) noexcept>
+char* Call(char* text) {
+  return F(text);
+}
+
+BENCHMARK(InPlaceString<Call<velmo::UpperCaseString>>)->Name("UpperCase")->Arg(11)->Arg(kLong);
+BENCHMARK(InPlaceString<Call<velmo::LowerCaseString>>)->Name("LowerCase")->Arg(11)->Arg(kLong);
+BENCHMARK(InPlaceString<Call<velmo::Koi8ToWin1251String>>)
+    ->Name("Koi8ToWin1251")->Arg(11)->Arg(kLong);
+BENCHMARK(InPlaceString<Call<velmo::Win1251ToKoi8String>>)
+    ->Name("Win1251ToKoi8")->Arg(11)->Arg(kLong);
+BENCHMARK(InPlaceString<MeasureThenConvert<velmo::Koi8ToWin1251>>)
+    ->Name("Koi8ToWin1251_strlen_then_table")->Arg(kLong);
+
+// The two case paths by name, and the earlier measure-then-convert form.
+BENCHMARK(InPlaceString<Call<velmo::case_detail::UpperCaseStringPlain>>)
+    ->Name("UpperCase_plain")->Arg(kLong);
+BENCHMARK(InPlaceString<MeasureThenConvert<velmo::case_detail::UpperCaseSse2>>)
+    ->Name("UpperCase_strlen_then_sse2")->Arg(kLong);
+BENCHMARK(InPlaceString<MeasureThenConvert<velmo::case_detail::UpperCasePlain>>)
+    ->Name("UpperCase_strlen_then_plain")->Arg(kLong);
+
+// ---- Lists -----------------------------------------------------------------------
+
+// The last item of a list of range(0) items.
+void GetCommaText(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string list = ItemList(n);
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    FreeResult(velmo::GetCommaText(velmo::ArgText(p), static_cast<std::int32_t>(n - 1)));
+  });
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+// 6,250 and 100,000 items: 16x the input within the same cache level; 1,600,000
+// items leave the 4 MiB L2 cache (shown, without a target).
+BENCHMARK(GetCommaText)->Arg(3)->Arg(6250)->Arg(100000)->Arg(1600000);
+
+void IsInclude(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string list = ItemList(n);
+  const std::string needle = "item" + Fixed(n - 1);
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(velmo::IsInclude(needle, velmo::ArgText(p)));
+  });
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(IsInclude)->Arg(3)->Arg(6250)->Arg(100000)->Arg(1600000);
+
+// A key in the last item (a range when the count is odd).
+void IsKeyGenInStr(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string list = KeyList(n);
+  const auto key = static_cast<std::int32_t>((n - 1) * 10);
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(velmo::IsKeyGenInStr(velmo::ArgText(p), key));
+  });
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(IsKeyGenInStr)->Arg(3)->Arg(6250)->Arg(100000)->Arg(1600000);
+
+// ---- BLOB ------------------------------------------------------------------------
+
+// A BLOB in memory, handed out in segments as the server's reader does.
+struct MemoryBlob {
+  std::string_view data;
+  std::size_t pos = 0;
+  std::size_t segment = 0;
+};
+
+short ReadSegment(void* handle, unsigned char* buffer, unsigned short buffer_length,
+                  unsigned short* result_length) {
+  auto& b = *static_cast<MemoryBlob*>(handle);
+  if (b.pos >= b.data.size()) {
+    *result_length = 0;
+    return 0;
+  }
+  std::size_t n = b.data.size() - b.pos;
+  if (n > b.segment) n = b.segment;
+  if (n > buffer_length) n = buffer_length;
+  std::memcpy(buffer, b.data.data() + b.pos, n);
+  b.pos += n;
+  *result_length = static_cast<unsigned short>(n);
+  return 1;
+}
+
+// Exactly `bytes` bytes of name=value lines, CR LF between them; the name
+// asked for is on the last line, whose value pads the text to its size.
+std::string SettingsText(std::size_t bytes) {
+  const std::string last = "Wanted=found";
+  std::string s;
+  s.reserve(bytes);
+  for (std::size_t i = 0;; ++i) {
+    std::string line = "setting" + std::to_string(i) + "=value " + std::to_string(i * 7) + "\r\n";
+    if (s.size() + line.size() + last.size() + 8 > bytes) break;
+    s += line;
+  }
+  s += last;
+  s.append(bytes > s.size() ? bytes - s.size() : 0, 'x');
+  return s;
+}
+
+// range(0): BLOB size; range(1): 1 when the record states the total length.
+void GetBlobField(benchmark::State& state) {
+  const std::string text = SettingsText(static_cast<std::size_t>(state.range(0)));
+  constexpr std::int32_t kSegment = 32768;
+  MemoryBlob blob{text, 0, kSegment};
+  const velmo::BlobSource source{ReadSegment, &blob, kSegment,
+                                 state.range(1) != 0 ? static_cast<std::int32_t>(text.size()) : 0};
+  Measure(state, [&] {
+    blob.pos = 0;
+    std::pmr::string joined;
+    FreeResult(velmo::StringToIBStr(velmo::LookUpBlobField(source, "WANTED", joined)));
+  });
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(GetBlobField)
+    ->Args({100, 1})
+    ->Args({1 << 20, 1})
+    ->Args({16 << 20, 1})
+    ->Args({16 << 20, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- Codes -----------------------------------------------------------------------
+
+void GetKeyGen(benchmark::State& state) {
+  const std::string key = "12345678";
+  Measure(state, [&] {
+    const char* p = key.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(velmo::GetKeyGen(p));
+  });
+}
+BENCHMARK(GetKeyGen);
+
+void YieldPassword(benchmark::State& state) {
+  char buffer[] = "password-buffer";
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(velmo::YieldPassword(buffer));
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(YieldPassword);
+
+// The whole call: clock, timestamp and one appended line in dbErrors.log
+// beside this program (removed again at exit, when this run created it).
+void ProtError(benchmark::State& state) {
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(velmo::ProtError("benchmark line"));
+  });
+}
+BENCHMARK(ProtError)->Iterations(20000);
+
+// ---- Ratios ----------------------------------------------------------------------
+
+// Keeps the console output and the median CPU time of each benchmark.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (median || (r.run_type == Run::RT_Iteration && r.repetitions <= 1)) {
+        medians_[r.run_name.str()] =
+            r.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+            benchmark::GetTimeUnitMultiplier(r.time_unit);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  const std::map<std::string, double>& medians() const { return medians_; }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+struct Ratio {
+  const char* subject;
+  const char* baseline;
+  double limit;
+  const char* what;
+};
+
+const Ratio kRatios[] = {
+    {"StrLength/65536", "Memcpy/65536", 4, "64 KiB against memcpy"},
+    {"SubStr/65536", "Memcpy/65536", 4, "64 KiB against memcpy"},
+    {"GetPostfix/65536", "Memcpy/65536", 4, "64 KiB against memcpy"},
+    {"UpperCase/65536", "Memcpy/65536", 4, "64 KiB against memcpy"},
+    {"LowerCase/65536", "Memcpy/65536", 4, "64 KiB against memcpy"},
+    {"Koi8ToWin1251/65536", "Memcpy/65536", 0, "64 KiB against memcpy (target: the table loop)"},
+    {"Win1251ToKoi8/65536", "Memcpy/65536", 0, "64 KiB against memcpy (target: the table loop)"},
+    {"UpperCase_plain/65536", "Memcpy/65536", 0, "64 KiB against memcpy (plain path, no target)"},
+    {"StrLength/65536", "Strlen/65536", 0, "64 KiB against strlen (no target)"},
+    {"Koi8ToWin1251/65536", "PlainTableLoop/65536", 1, "64 KiB against a byte-table loop"},
+    {"Win1251ToKoi8/65536", "PlainTableLoop/65536", 1, "64 KiB against a byte-table loop"},
+    {"Koi8ToWin1251_strlen_then_table/65536", "PlainTableLoop/65536", 0,
+     "the earlier measure-then-convert form (no target)"},
+    {"GetCommaText/100000", "GetCommaText/6250", 17, "16x the items"},
+    {"IsInclude/100000", "IsInclude/6250", 17, "16x the items"},
+    {"IsKeyGenInStr/100000", "IsKeyGenInStr/6250", 17, "16x the items"},
+    {"GetCommaText/1600000", "GetCommaText/100000", 0, "16x the items, out of L2 (no target)"},
+    {"IsInclude/1600000", "IsInclude/100000", 0, "16x the items, out of L2 (no target)"},
+    {"IsKeyGenInStr/1600000", "IsKeyGenInStr/100000", 0, "16x the items, out of L2 (no target)"},
+    {"GetBlobField/16777216/1", "GetBlobField/1048576/1", 17, "16x the bytes"},
+};
+
+void PrintRatios(const std::map<std::string, double>& medians) {
+  std::printf("\nRatios of median CPU times (limit 0: no target, shown for comparison)\n");
+  std::printf("%-38s %-24s %8s %6s  %s\n", "subject", "baseline", "ratio", "limit", "");
+  for (const Ratio& r : kRatios) {
+    const auto s = medians.find(r.subject);
+    const auto b = medians.find(r.baseline);
+    if (s == medians.end() || b == medians.end() || b->second <= 0) continue;  // filtered out
+    const double ratio = s->second / b->second;
+    const char* verdict = r.limit == 0 ? "" : (ratio <= r.limit ? "within" : "MISSED");
+    std::printf("%-38s %-24s %8.2f %6.0f  %-6s %s\n", r.subject, r.baseline, ratio, r.limit, verdict,
+                r.what);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // ProtError writes beside the executable; leave no log behind that this run made.
+  std::string log_path;
+  {
+    char exe[512];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+      log_path.assign(exe, static_cast<std::size_t>(n));
+      log_path = log_path.substr(0, log_path.rfind('/') + 1) + std::string(velmo::kLogFileName);
+    }
+  }
+  const bool log_existed = !log_path.empty() && ::access(log_path.c_str(), F_OK) == 0;
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::printf("UpperCase/LowerCase path: %s\n", velmo::case_detail::HaveSse2() ? "SSE2" : "plain");
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  PrintRatios(reporter.medians());
+
+  if (!log_path.empty() && !log_existed) ::unlink(log_path.c_str());
+  return 0;
+}
