@@ -11,12 +11,13 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The unit, ABI and memory-exhaustion tests again, in a build with
 # AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer: any
-# report fails the run.
+# report fails the run. The concurrency tests run there too: the sanitized
+# library called from many threads and processes inside the engine.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_TESTS=ON \
   -DVELMO_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -R '^(unit|abi|faults)$'
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -R '^(unit|abi|faults|concurrency_.*)$'
 
 # A short fuzz run: every fuzz target for a few seconds from its seed corpus
 # (a longer run: bash scripts/fuzz.sh 300).

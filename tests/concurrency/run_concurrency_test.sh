@@ -34,6 +34,16 @@ trap 'rm -rf "$work"' EXIT
 source "$top/tests/sql/firebird_env.sh"
 firebird_env "$work" "$lib"
 cp "$client" "$work/bin/concurrency_client"
+# A library built with AddressSanitizer (the sanitizer build of test.sh) needs
+# the sanitizer's runtime loaded first in every process that calls it: the
+# client of the same build links it, isql-fb gets it preloaded. Leak reports
+# are left off here: they would list the engine's own memory at exit; the
+# library's leaks are the unit, ABI and memory-exhaustion tests' business.
+asan=$(ldd "$lib" | awk '/libasan/ { print $3 }')
+if [ -n "$asan" ]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  ISQL=("${ISQL[@]:0:4}" env "LD_PRELOAD=$asan" "${ISQL[@]:4}")
+fi
 run_client=(timeout -k 5 $((limit + 10)) "$work/bin/concurrency_client")
 log="$work/bin/dbErrors.log"
 
