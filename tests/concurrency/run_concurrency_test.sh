@@ -17,7 +17,8 @@
 #
 # Usage: run_concurrency_test.sh threads|processes LIBRARY CLIENT
 # The counts can be raised for a longer run: VELMO_CONC_THREADS,
-# VELMO_CONC_ITERATIONS (client), VELMO_CONC_LINES (per isql run).
+# VELMO_CONC_ITERATIONS (client), VELMO_CONC_LINES (per isql run), and the
+# time allowed for the calls, VELMO_CONC_SECONDS.
 set -euo pipefail
 mode=$1
 lib=$(realpath "$2")
@@ -27,7 +28,7 @@ top=$(cd "$here/../.." && pwd)
 threads=${VELMO_CONC_THREADS:-8}
 iterations=${VELMO_CONC_ITERATIONS:-150}
 lines=${VELMO_CONC_LINES:-2000}
-limit=50  # seconds for the calls; the hard limit of each process is a little more
+limit=${VELMO_CONC_SECONDS:-50}  # for the calls; each process's hard limit is a little more
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-concurrency.XXXXXX")
 trap 'rm -rf "$work"' EXIT
