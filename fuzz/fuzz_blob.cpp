@@ -148,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: break;
   }
   const std::int32_t total_length = (shape & 0x10) ? (raw_total & 0xFFFFF) - 1000 : static_cast<std::int32_t>(total);
-  blob.expected_buffer_length = static_cast<unsigned>(std::min<std::int32_t>(max_segment_length + 16, 65535));
+  blob.expected_buffer_length =
+      static_cast<unsigned>(std::min<std::int64_t>(std::int64_t{max_segment_length} + 16, 65535));
 
   std::string text;
   const bool readable = JoinedText(blob, max_segment_length, text);

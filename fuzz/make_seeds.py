@@ -95,6 +95,7 @@ write("fuzz_blob", "stuck_reader", blob(0, b"a", step(0, b"a=1"), step(0x3F, b""
 write("fuzz_blob", "odd_results", blob(0, b"c", step(6, b"c=1\n"), step(8, b"c=2"), step(7, b"x")))
 write("fuzz_blob", "long_segment", blob(3, b"k", step(0x80, b"k=" + b"v" * 254)))
 write("fuzz_blob", "bad_record", blob(2, b"a", step(0, b"a=1"), max_len=-1, total=-1))
+write("fuzz_blob", "huge_max_segment", blob(2, b"a", step(3, b"a=v"), max_len=2**31 - 1))
 write("fuzz_blob", "folded_names", blob(0, bytes([0xC1, 0xD7]), step(0, bytes([0xE1, 0xF7]) + b"=x\n" + bytes([0xE1, 0xD7]) + b"=y")))
 
 # fuzz_log: selector, message
