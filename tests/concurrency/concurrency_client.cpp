@@ -1093,15 +1093,15 @@ bool TimestampPrefix(std::string_view line) {
          Digits(line, 18, 3, 0, 999);
 }
 
-int CheckLogCommand(const std::string& path, const std::vector<std::string>& specs) {
+int CheckLogCommand(const std::string& path, const std::vector<std::string>& listed) {
   // writer -> {threads, iterations}; (writer, thread) -> next iteration.
   std::map<int, std::pair<int, int>> writers;
   std::map<std::pair<int, int>, int> next;
   long expected = 0;
-  for (const std::string& spec : specs) {
+  for (const std::string& entry : listed) {
     int w = 0, t = 0, n = 0;
-    if (std::sscanf(spec.c_str(), "%d:%d:%d", &w, &t, &n) != 3 || t <= 0 || n < 0) {
-      std::fprintf(stderr, "bad writer spec %s (want WRITER:THREADS:ITERATIONS)\n", spec.c_str());
+    if (std::sscanf(entry.c_str(), "%d:%d:%d", &w, &t, &n) != 3 || t <= 0 || n < 0) {
+      std::fprintf(stderr, "bad writer %s (want WRITER:THREADS:ITERATIONS)\n", entry.c_str());
       return 2;
     }
     writers[w] = {t, n};

@@ -111,7 +111,7 @@ SQL
   done
   failed=0
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-  specs=()
+  expected_writers=()
   for w in $(seq 1 $isql_runs); do
     if [ "$(grep -E '^[A-Z_]+ ' "$work/writer$w.out" | tr -s ' ')" != "$(printf 'WRITER %s\nLINES_WRITTEN %s\nNONZERO_RESULTS 0' "$w" "$lines")" ]; then
       echo "FAIL isql run $w:" >&2
@@ -120,14 +120,14 @@ SQL
     else
       echo "ok: isql run $w wrote $lines lines, every LOG_ERROR result 0"
     fi
-    specs+=("$w:1:$lines")
+    expected_writers+=("$w:1:$lines")
   done
   for c in $(seq 1 $client_runs); do
     w=$((isql_runs + c))
     cat "$work/writer$w.out"
-    specs+=("$w:$client_threads:$iterations")
+    expected_writers+=("$w:$client_threads:$iterations")
   done
-  "$work/bin/concurrency_client" check-log "$log" "${specs[@]}" || failed=1
+  "$work/bin/concurrency_client" check-log "$log" "${expected_writers[@]}" || failed=1
   [ "$failed" = 0 ]
   ;;
 *)
