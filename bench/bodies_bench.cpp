@@ -314,6 +314,20 @@ BENCHMARK(InPlaceString<Call<velmo::Win1251ToKoi8String>>)
 BENCHMARK(InPlaceString<MeasureThenConvert<velmo::Koi8ToWin1251>>)
     ->Name("Koi8ToWin1251_strlen_then_table")->Arg(kLong);
 
+// Latin text with a Cyrillic word now and then, as much of a billing
+// database holds: the ASCII runs are skipped.
+void Koi8ToWin1251_mostly_ascii(benchmark::State& state) {
+  std::string s;
+  while (s.size() < static_cast<std::size_t>(state.range(0))) s += "Account 12345, tariff \xF4\xC9\xD2; ";
+  s.resize(static_cast<std::size_t>(state.range(0)));
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(velmo::Koi8ToWin1251String(s.data()));
+    benchmark::ClobberMemory();
+  });
+  SetBytes(state);
+}
+BENCHMARK(Koi8ToWin1251_mostly_ascii)->Arg(kLong);
+
 // The two case paths by name, and the earlier measure-then-convert form.
 BENCHMARK(InPlaceString<Call<velmo::case_detail::UpperCaseStringPlain>>)
     ->Name("UpperCase_plain")->Arg(kLong);
@@ -463,6 +477,7 @@ BENCHMARK(ProtError)->Iterations(20000);
 // Keeps the console output and the median CPU time of each benchmark.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  MedianReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
@@ -501,6 +516,8 @@ const Ratio kRatios[] = {
     {"Win1251ToKoi8/65536", "PlainTableLoop/65536", 1, "64 KiB against a byte-table loop"},
     {"Koi8ToWin1251_strlen_then_table/65536", "PlainTableLoop/65536", 0,
      "the earlier measure-then-convert form (no target)"},
+    {"Koi8ToWin1251_mostly_ascii/65536", "PlainTableLoop/65536", 0,
+     "mostly ASCII text against the table loop (no target)"},
     {"GetCommaText/100000", "GetCommaText/6250", 17, "16x the items"},
     {"IsInclude/100000", "IsInclude/6250", 17, "16x the items"},
     {"IsKeyGenInStr/100000", "IsKeyGenInStr/6250", 17, "16x the items"},

@@ -81,33 +81,39 @@ constexpr bool HasZeroByte(std::uint32_t w) { return ((w - 0x01010101u) & ~w & 0
 static_assert(HasZeroByte(0x41004141u) && HasZeroByte(0x00FFFFFFu) && HasZeroByte(0x80808000u) &&
               !HasZeroByte(0x01010101u) && !HasZeroByte(0xFFFFFFFFu) && !HasZeroByte(0x80018001u));
 
-// Bytes up to the first 4-byte boundary go one at a time; then each aligned
-// word is loaded, tested for a NUL and, when it holds none, left alone when
-// all four bytes are ASCII, else its four bytes are looked up and stored as
-// one word; the word holding the NUL is done
-// byte by byte again, up to the NUL.
+std::uint32_t LookUp(const ByteMap& table, std::uint32_t w) noexcept {
+  return static_cast<std::uint32_t>(table[w & 0xFFu]) |
+         static_cast<std::uint32_t>(table[(w >> 8) & 0xFFu]) << 8 |
+         static_cast<std::uint32_t>(table[(w >> 16) & 0xFFu]) << 16 |
+         static_cast<std::uint32_t>(table[w >> 24]) << 24;
+}
+
+// Bytes up to the first 8-byte boundary go one at a time; then each aligned
+// pair of 4-byte words is loaded and tested for a NUL and, when it holds
+// none, left alone when all eight bytes are ASCII (both tables keep them),
+// else looked up byte by byte and stored as two words. From the pair holding
+// the NUL on, bytes go one at a time again, up to the NUL.
 //
-// An aligned 4-byte load never crosses a page, so the bytes it reads past
-// the NUL lie on the page the NUL is on and cannot fault (the C library's
-// strlen reads the same way); they are never used and never written.
-// AddressSanitizer would still report such a load when the word reaches into
+// An aligned 8-byte pair never crosses a page, so the bytes read past the
+// NUL lie on the page the NUL is on and cannot fault (the C library's strlen
+// reads the same way); they are never used and never written.
+// AddressSanitizer would still report such a load when the pair reaches into
 // a redzone, so this one function is left uninstrumented; the sized bodies
 // above touch exactly the text and the unit tests run both.
 __attribute__((no_sanitize_address)) char* ApplyToNul(const ByteMap& table, char* text) noexcept {
   auto* p = reinterpret_cast<unsigned char*>(text);
-  while ((reinterpret_cast<std::uintptr_t>(p) & 3u) != 0) {
+  while ((reinterpret_cast<std::uintptr_t>(p) & 7u) != 0) {
     if (*p == 0) return text;
     *p = table[*p];
     ++p;
   }
-  for (;; p += 4) {
-    const std::uint32_t w = *reinterpret_cast<const Word*>(p);
-    if (HasZeroByte(w)) break;
-    if ((w & 0x80808080u) == 0) continue;  // four ASCII bytes: the tables keep them
-    *reinterpret_cast<Word*>(p) = static_cast<std::uint32_t>(table[w & 0xFFu]) |
-                                  static_cast<std::uint32_t>(table[(w >> 8) & 0xFFu]) << 8 |
-                                  static_cast<std::uint32_t>(table[(w >> 16) & 0xFFu]) << 16 |
-                                  static_cast<std::uint32_t>(table[w >> 24]) << 24;
+  for (;; p += 8) {
+    const std::uint32_t w0 = reinterpret_cast<const Word*>(p)[0];
+    const std::uint32_t w1 = reinterpret_cast<const Word*>(p)[1];
+    if (HasZeroByte(w0) || HasZeroByte(w1)) break;
+    if (((w0 | w1) & 0x80808080u) == 0) continue;
+    reinterpret_cast<Word*>(p)[0] = LookUp(table, w0);
+    reinterpret_cast<Word*>(p)[1] = LookUp(table, w1);
   }
   for (; *p != 0; ++p) *p = table[*p];
   return text;

@@ -88,8 +88,8 @@ void Koi8ToWin1251(std::span<char> text) noexcept;
 void Win1251ToKoi8(std::span<char> text) noexcept;
 
 // The same two conversions on a NUL-terminated string, in one pass that finds
-// the NUL while it converts (four bytes at a time from the first 4-byte
-// boundary): every byte before the first NUL is rewritten, the NUL and what
+// the NUL while it converts (eight bytes at a time from the first 8-byte
+// boundary, runs of ASCII left as they are): every byte before the first NUL is rewritten, the NUL and what
 // follows it are never written. Returns `text`; a null pointer comes back
 // unchanged and nothing is touched.
 char* Koi8ToWin1251String(char* text) noexcept;
