@@ -162,20 +162,24 @@ DECLARE EXTERNAL FUNCTION WIN1251_TO_KOI8
 
 /* ---- Lists and BLOB settings ------------------------------------------ */
 
+/* Lists are declared CSTRING(4096): lists of keys and ranges grow with the
+   database, and up to 4096 the declared size costs no measurable time per
+   call (CSTRING(32767) does; see docs/performance.md). */
+
 -- char* GetCommaText(const char* list, const int* index)
 -- The item at 0-based index of a comma list (blanks around items dropped,
 -- "quoted" items keep commas and blanks, "" inside quotes is one quote).
 -- NULL for an index out of range, an empty item, or a NULL argument.
 DECLARE EXTERNAL FUNCTION LIST_ITEM
-  CSTRING(1024) NULL, INTEGER NULL
-  RETURNS CSTRING(1024) FREE_IT
+  CSTRING(4096) NULL, INTEGER NULL
+  RETURNS CSTRING(4096) FREE_IT
   ENTRY_POINT 'GetCommaText' MODULE_NAME 'libvelmo';
 
 -- int IsInclude(const char* needle, const char* list)
 -- 1 when needle is exactly (bytes and case) one of the items of list, else
 -- 0; also 0 when either argument is NULL.
 DECLARE EXTERNAL FUNCTION IN_LIST
-  CSTRING(255) NULL, CSTRING(1024) NULL
+  CSTRING(255) NULL, CSTRING(4096) NULL
   RETURNS INTEGER BY VALUE
   ENTRY_POINT 'IsInclude' MODULE_NAME 'libvelmo';
 
@@ -184,7 +188,7 @@ DECLARE EXTERNAL FUNCTION IN_LIST
 -- (numbers may be written $1F, 0x1F, %101, &17), else 0. A list without a
 -- comma or dash is one number. A NULL list reads as 0; a NULL key gives 0.
 DECLARE EXTERNAL FUNCTION IN_NUMBER_LIST
-  CSTRING(1024) NULL, INTEGER NULL
+  CSTRING(4096) NULL, INTEGER NULL
   RETURNS INTEGER BY VALUE
   ENTRY_POINT 'IsKeyGenInStr' MODULE_NAME 'libvelmo';
 
