@@ -5,9 +5,8 @@
 #   CALLS   calls per function on short inputs (default 1000000)
 #   ROUNDS  the calls of each function are made in this many rounds
 #           (default 10), side by side with the same number of calls to the
-#           floor and the others; times are the fastest round, ratios the
-#           median of the rounds' ratios, so a burst of load from other
-#           processes spoils a round, not the result.
+#           floor and the others; each figure is the fastest round, so a
+#           burst of load from other processes spoils a round, not the result.
 # Environment: VELMO_LIB=path/to/libvelmo.so (default build/libvelmo.so, built
 # if missing); VELMO_BENCH_OUT=file keeps the raw rows.
 #
@@ -139,9 +138,15 @@ fi
 # kind#label#calls divisor#setup#libvelmo statement#ib_udf statement#built-in statement
 # kind S: short inputs (the demo's), 1024-byte variables; kind L: 32,000-byte
 # strings through the CSTRING(32767) declarations (L_ before each name);
-# kind Z: the declared-size study (floor only, in the libvelmo column).
-# The floor statement is the libvelmo statement with F_ (or LF_) names.
+# kind Z: the declared-size study (floor only).
+# The floor statement is the libvelmo statement with F_ (or LF_) names. The
+# two control rows call the floor in both columns: their ratio shows how far
+# the method itself is from 1 in this run. The calls divisor gives fewer calls
+# to the slow cases; each round's loop stays well above the clock's step
+# (the CPU clock advances in scheduler ticks of a few milliseconds).
 cases=$(cat <<'CASES'
+S#control: floor#1#a = 5; b = 2;#ri = F_FLAG_BIT(a, b);##
+S#control: floor str#1#s = 'abcdef'; a = 2; b = 3;#rs = F_SUB_STR(s, a, b);##
 S#FLAG_BIT#1#a = 5; b = 2;#ri = FLAG_BIT(a, b);#ri = IB_BIN_AND(a, b);#ri = BIN_AND(a, b);
 S#FLAGS_OR#1#a = 5; b = 10;#ri = FLAGS_OR(a, b);#ri = IB_BIN_OR(a, b);#ri = BIN_OR(a, b);
 S#BIT_FIELD#1#a = 90; b = 4; c = 1;#ri = BIT_FIELD(a, b, c);##ri = BIN_AND(BIN_SHR(a, c), BIN_SHL(1, b - c + 1) - 1);
@@ -167,10 +172,10 @@ S#IN_NUMBER_LIST#1#s = '1,5-7,10'; a = 6;#ri = IN_NUMBER_LIST(s, a);##
 S#BLOB_PARAM#1#s = 'b'; bl = 'a=1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b=2';#rs = BLOB_PARAM(s, bl);##ri = POSITION('b=' IN bl);
 S#KEY_SERIES#1#s = 'z0121234';#ri = KEY_SERIES(s);##
 S#FIXED_PASSWORD#1#s = 'any text';#rs = FIXED_PASSWORD(s);##
-S#LOG_ERROR#100#s = 'bench: tariff 12 has no price';#ri = LOG_ERROR(s);##
-L#ATTR_KIND#10#s = LPAD('', 32000, 'USECASH');#ri = ATTR_KIND(s);##
-L#STR_LENGTH#10#s = LPAD('', 32000, 'Hello, World ');#ri = STR_LENGTH(s);#ri = IB_STRLEN_L(s);#ri = CHAR_LENGTH(s);
-L#SUB_STR#10#s = LPAD('', 32000, 'Hello, World '); a = 31000; b = 100;#rs = SUB_STR(s, a, b);#rs = IB_SUBSTR_L(s, a, a + b - 1);#rs = SUBSTRING(s FROM a FOR b);
+S#LOG_ERROR#10#s = 'bench: tariff 12 has no price';#ri = LOG_ERROR(s);##
+L#ATTR_KIND#2#s = LPAD('', 32000, 'USECASH');#ri = ATTR_KIND(s);##
+L#STR_LENGTH#2#s = LPAD('', 32000, 'Hello, World ');#ri = STR_LENGTH(s);#ri = IB_STRLEN_L(s);#ri = CHAR_LENGTH(s);
+L#SUB_STR#2#s = LPAD('', 32000, 'Hello, World '); a = 31000; b = 100;#rs = SUB_STR(s, a, b);#rs = IB_SUBSTR_L(s, a, a + b - 1);#rs = SUBSTRING(s FROM a FOR b);
 L#STRIP_PREFIX#10#s = LPAD('', 32000, 'Hello, World '); p = 'Hello, ';#rs = STRIP_PREFIX(s, p);##rs = IIF(s STARTING WITH p, SUBSTRING(s FROM CHAR_LENGTH(p) + 1), s);
 L#TO_UPPER#10#s = LPAD('', 32000, 'Hello, World ' || X'CFF0E8E2E5F2' || ' ');#rs = TO_UPPER(s);##rs = UPPER(s);
 L#TO_LOWER#10#s = LPAD('', 32000, 'Hello, World ' || X'CFF0E8E2E5F2' || ' ');#rs = TO_LOWER(s);#rs = IB_LOWER_L(s);#rs = LOWER(s);
@@ -179,14 +184,14 @@ L#WIN1251_TO_KOI8#10#s = LPAD('', 32000, 'Hello, World ' || X'CFF0E8E2E5F2' || '
 L#LIST_ITEM#10#s = LPAD('', 31990, 'cash, card , "bank, transfer", ') || ', last'; a = 3000;#rs = LIST_ITEM(s, a);##
 L#IN_LIST#10#s = 'cheque'; p = LPAD('', 32000, 'cash, card, ');#ri = IN_LIST(s, p);##ri = POSITION(s IN p);
 L#IN_NUMBER_LIST#10#s = LPAD('', 32000, '1,5-7,10,'); a = 8;#ri = IN_NUMBER_LIST(s, a);##
-L#KEY_SERIES#10#s = LPAD('', 32000, 'z0121234');#ri = KEY_SERIES(s);##
-L#FIXED_PASSWORD#10#s = LPAD('', 32000, 'any text');#rs = FIXED_PASSWORD(s);##
+L#KEY_SERIES#2#s = LPAD('', 32000, 'z0121234');#ri = KEY_SERIES(s);##
+L#FIXED_PASSWORD#2#s = LPAD('', 32000, 'any text');#rs = FIXED_PASSWORD(s);##
 CASES
 )
 for n in $sizes; do
-  cases+=$'\n'"Z#argument CSTRING($n)#10#s = 'tariff';#ri = S_ARG_$n(s);##"
-  cases+=$'\n'"Z#FREE_IT result CSTRING($n)#10#a = 1;#rs = S_RES_$n(a);##"
-  cases+=$'\n'"Z#in place CSTRING($n)#10#s = 'tariff';#rs = S_INP_$n(s);##"
+  cases+=$'\n'"Z#argument CSTRING($n)#4#s = 'tariff';#ri = S_ARG_$n(s);##"
+  cases+=$'\n'"Z#FREE_IT result CSTRING($n)#4#a = 1;#rs = S_RES_$n(a);##"
+  cases+=$'\n'"Z#in place CSTRING($n)#4#s = 'tariff';#rs = S_INP_$n(s);##"
 done
 
 # One EXECUTE BLOCK per case. It runs ROUNDS rounds; in each, the empty loop
@@ -263,27 +268,17 @@ echo "wall time: $(( $(date +%s) - start )) s"
 echo
 
 # ---- Report -------------------------------------------------------------------
-# us per call: the fastest round of each loop, minus the fastest round of the
-# empty loop. Ratios: the median over the rounds of the per-round ratio (each
-# round's loops ran side by side): libvelmo / floor, target at most 1.05 on
-# short inputs and 1.5 on long ones; libvelmo / ib_udf, target at most 1.
-# The built-in is shown for scale.
+# Each loop's fastest round (noise from other processes only ever adds time),
+# minus the empty loop's fastest round, per call. Ratios: libvelmo / floor,
+# target at most 1.05 on short inputs and 1.5 on long ones; libvelmo /
+# ib_udf, target at most 1. The built-in is shown for scale.
 awk -F'|' -v rounds="$rounds" '
   function m(a, b) { return (a == "" || b < a) ? b : a }
-  function median(key, cnt,   i, j, tmp, arr) {
-    for (i = 1; i <= cnt; i++) arr[i] = R[key, i]
-    for (i = 2; i <= cnt; i++) { tmp = arr[i]; for (j = i - 1; j >= 1 && arr[j] > tmp; j--) arr[j + 1] = arr[j]; arr[j + 1] = tmp }
-    return (cnt % 2) ? arr[(cnt + 1) / 2] : (arr[cnt / 2] + arr[cnt / 2 + 1]) / 2
-  }
   {
     k = $1 "|" $2
     if (!(k in n)) order[++cnt] = k
     n[k] = $3; rc[k]++
     for (c = 5; c <= 9; c++) best[k, c] = ($(c) < 0) ? -1 : m(best[k, c], $(c))
-    if ($6 - $5 > 0) {
-      R[k "f", rc[k]] = ($7 - $5) / ($6 - $5)
-      if ($8 >= 0 && $8 - $5 > 0) R[k "i", rc[k]] = ($7 - $5) / ($8 - $5)
-    }
   }
   END {
     for (i = 1; i <= cnt; i++) {
@@ -294,7 +289,7 @@ awk -F'|' -v rounds="$rounds" '
         if (kind == "L") print "\n32,000-byte strings through CSTRING(32767) declarations"
         if (kind == "Z") print "\nDeclared size, on the floor library with a 6-byte text; us per call net of the empty loop"
         if (kind != "Z")
-          printf "%-16s %8s %8s %8s %8s %8s %8s %8s  %s\n", "function", "calls", "floor", "libvelmo", "x floor", "ib/fbudf", "x ib", "built-in", "target"
+          printf "%-18s %8s %8s %8s %8s %8s %8s %8s  %s\n", "function", "calls", "floor", "libvelmo", "x floor", "ib/fbudf", "x ib", "built-in", "target"
         else
           printf "%-28s %8s %8s\n", "declaration", "calls", "floor"
         last = kind
@@ -303,13 +298,13 @@ awk -F'|' -v rounds="$rounds" '
       f = (best[k, 6] - e) / n[k] / 1000
       if (kind == "Z") { printf "%-28s %8d %8.3f\n", label, calls, f; continue }
       v = (best[k, 7] - e) / n[k] / 1000
-      rf = median(k "f", rc[k])
+      rf = (f > 0) ? v / f : 0
       ib = ""; rib = ""; bi = ""
-      if (best[k, 8] >= 0) { ib = sprintf("%8.3f", (best[k, 8] - e) / n[k] / 1000); rib = median(k "i", rc[k]) }
+      if (best[k, 8] >= 0) { ibv = (best[k, 8] - e) / n[k] / 1000; ib = sprintf("%8.3f", ibv); rib = (ibv > 0) ? v / ibv : 0 }
       if (best[k, 9] >= 0) bi = sprintf("%8.3f", (best[k, 9] - e) / n[k] / 1000)
       lim = (kind == "S") ? 1.05 : 1.5
       verdict = (rf <= lim) ? "met" : "MISSED"
       if (rib != "" && rib > 1) verdict = verdict ", slower than ib/fbudf"
-      printf "%-16s %8d %8.3f %8.3f %8.3f %8s %8s %8s  x%.2f %s\n", label, calls, f, v, rf, ib, (rib == "" ? "" : sprintf("%8.3f", rib)), bi, lim, verdict
+      printf "%-18s %8d %8.3f %8.3f %8.3f %8s %8s %8s  x%.2f %s\n", label, calls, f, v, rf, ib, (rib == "" ? "" : sprintf("%8.3f", rib)), bi, lim, verdict
     }
   }' "$work/raw"
