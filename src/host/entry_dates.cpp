@@ -1,22 +1,28 @@
 // Entry points of the date and time functions. Each date argument is a pointer
-// to the server's 8-byte record {date, time}, read without a null test as the
-// server always passes a value there; SQL declares these arguments TIMESTAMP
-// so that the record really has both fields (a DATE is cast to one).
+// to the server's 8-byte record {date, time}; SQL declares these arguments
+// TIMESTAMP so that the record really has both fields (a DATE is cast to
+// one). A null pointer reads as the zero record (see ArgValue).
+#include <cstdint>
+
 #include "dates/dates.h"
 #include "host/export.h"
 #include "host/server_types.h"
 
-#include <cstdint>
-
 using std::int32_t;
 using velmo::IscQuad;
 
-VELMO_EXPORT double GetDate(const IscQuad* date) { return velmo::GetDate(date->date); }
+VELMO_EXPORT double GetDate(const IscQuad* date) {
+  return velmo::GetDate(velmo::ArgValue(date).date);
+}
 
-VELMO_EXPORT int32_t GetTime(const IscQuad* timestamp) { return velmo::GetTime(timestamp->time); }
+VELMO_EXPORT int32_t GetTime(const IscQuad* timestamp) {
+  return velmo::GetTime(velmo::ArgValue(timestamp).time);
+}
 
-VELMO_EXPORT int32_t DayOfWeek(const IscQuad* date) { return velmo::DayOfWeek(date->date); }
+VELMO_EXPORT int32_t DayOfWeek(const IscQuad* date) {
+  return velmo::DayOfWeek(velmo::ArgValue(date).date);
+}
 
 VELMO_EXPORT int32_t GetNumMonths(const IscQuad* first, const IscQuad* second) {
-  return velmo::GetNumMonths(first->date, second->date);
+  return velmo::GetNumMonths(velmo::ArgValue(first).date, velmo::ArgValue(second).date);
 }

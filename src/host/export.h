@@ -18,4 +18,12 @@ R NoThrow(R fallback, F&& body) noexcept {
   }
 }
 
+// A number or date argument. The server always passes a pointer to a value
+// (an SQL NULL arrives as a pointer to zero); a null pointer, which only a
+// foreign caller could pass, reads as that same zero instead of crashing.
+template <class T>
+T ArgValue(const T* p) noexcept {
+  return p == nullptr ? T{} : *p;
+}
+
 }  // namespace velmo

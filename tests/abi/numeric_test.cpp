@@ -79,3 +79,26 @@ TEST(NumericEntries, BadDoublesReturnWithoutTrapping) {
 }
 
 }  // namespace
+
+namespace {
+
+using DateFn = std::int32_t (*)(const void*);
+using DateFn2 = std::int32_t (*)(const void*, const void*);
+using DateDouble = double (*)(const void*);
+
+TEST(NumericAndDateEntries, NullNumberPointersReadAsZero) {
+  // The server never passes them; a foreign caller must not crash the process.
+  EXPECT_EQ(so::Entry<Int2>("BIN_AND")(nullptr, nullptr), 0);
+  EXPECT_EQ(so::Entry<Int2>("BIN_OR")(nullptr, nullptr), 0);
+  EXPECT_EQ(so::Entry<Int3>("GetBits")(nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(so::Entry<IntOfDouble>("Trunc")(nullptr), 0);
+  EXPECT_EQ(so::Entry<IntOfDouble>("Round")(nullptr), 0);
+  EXPECT_EQ(so::Entry<DoubleOfDouble>("Trunc_flt")(nullptr), 0.0);
+  EXPECT_EQ(so::Entry<IntOfDouble>("GetFracMult")(nullptr), 100);
+  EXPECT_EQ(so::Entry<DateDouble>("GetDate")(nullptr), 0.0);
+  EXPECT_EQ(so::Entry<DateFn>("GetTime")(nullptr), 0);
+  EXPECT_EQ(so::Entry<DateFn>("DayOfWeek")(nullptr), 3);  // day 0 was a Wednesday
+  EXPECT_EQ(so::Entry<DateFn2>("GetNumMonths")(nullptr, nullptr), 0);
+}
+
+}  // namespace
