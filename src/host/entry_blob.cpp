@@ -12,6 +12,7 @@
 // `name`, in a new server buffer; a null pointer (SQL NULL) when the value is
 // empty or missing, for a null record, a null reader or a record whose longest
 // segment is out of range, and when memory runs out (everything is released).
+// Reading stops once the value is complete; the server closes the BLOB.
 VELMO_EXPORT char* GetBlobField(const char* name, const velmo::tBLOB* blob) {
   if (blob == nullptr) {
     return nullptr;
@@ -19,7 +20,7 @@ VELMO_EXPORT char* GetBlobField(const char* name, const velmo::tBLOB* blob) {
   return velmo::NoThrow<char*>(nullptr, [&] {
     const velmo::BlobSource source{blob->GetSegment, blob->BlobHandle, blob->MaxSegmentLength,
                                    blob->TotalLength};
-    std::pmr::string text;
-    return velmo::StringToIBStr(velmo::LookUpBlobField(source, velmo::ArgText(name), text));
+    std::pmr::string value;
+    return velmo::StringToIBStr(velmo::LookUpBlobField(source, velmo::ArgText(name), value));
   });
 }

@@ -29,25 +29,15 @@ static_assert(kNameFold[0xC0] == 0xE0 && kNameFold[0xD6] == 0xF6 && kNameFold[0x
               kNameFold[0xDE] == 0xFE);
 static_assert(kNameFold[0xD7] == 0xD7 && kNameFold[0xDF] == 0xDF && kNameFold[0xF7] == 0xF7 &&
               kNameFold[0xFF] == 0xFF);
-// Only "=" folds to "=": a line's name (which holds no "=") can never match a
-// requested name holding one.
-constexpr bool OnlyEqualsFoldsToEquals() {
+// "=", CR and LF are each the only byte that folds to itself: a name holding
+// none of them can never take a line's "=" or line break for a name byte.
+constexpr bool OnlyItselfFoldsTo(unsigned char c) {
   for (unsigned b = 0; b < 256; ++b) {
-    if ((kNameFold[b] == '=') != (b == '=')) return false;
+    if ((kNameFold[b] == c) != (b == c)) return false;
   }
   return true;
 }
-static_assert(OnlyEqualsFoldsToEquals());
-
-bool SameName(const char* line, std::string_view name) noexcept {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (kNameFold[static_cast<unsigned char>(line[i])] !=
-        kNameFold[static_cast<unsigned char>(name[i])]) {
-      return false;
-    }
-  }
-  return true;
-}
+static_assert(OnlyItselfFoldsTo('=') && OnlyItselfFoldsTo('\r') && OnlyItselfFoldsTo('\n'));
 
 // The read buffer, taken from `memory` and given back on every path out.
 class ReadBuffer {
@@ -65,6 +55,90 @@ class ReadBuffer {
   unsigned char* data_;
 };
 
+// The first CR or LF in [p, end), or end.
+const char* FindLineBreak(const char* p, const char* end) noexcept {
+  while (p != end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+// The line walk over the text as it arrives, one state per place a segment
+// boundary can fall:
+//   kName    within a line's first bytes, which so far fold equal to the
+//            first `matched_` bytes of the name;
+//   kSkip    within a line that cannot match: its rest is stepped over;
+//   kAfterCr right after a CR that ended a line: an LF here belongs to it;
+//   kValue   within the matching line's value, which is collected;
+//   kDone    the value is complete.
+// The name is not empty and holds no "=", CR or LF.
+class LineMatcher final : public SegmentSink {
+ public:
+  LineMatcher(std::string_view name, std::pmr::string& value) noexcept : name_(name), value_(value) {}
+
+  bool Take(const char* p, std::size_t size) override {
+    const char* const end = p + size;
+    while (p != end) {
+      switch (state_) {
+        case kName: {
+          const auto b = static_cast<unsigned char>(*p);
+          if (matched_ < name_.size() &&
+              kNameFold[b] == kNameFold[static_cast<unsigned char>(name_[matched_])]) {
+            ++matched_;  // not "=", CR or LF: none of them folds to a name byte
+            ++p;
+          } else if (b == '=' && matched_ == name_.size()) {
+            state_ = kValue;
+            ++p;
+          } else {
+            state_ = kSkip;  // this byte may be the line's own break
+          }
+          break;
+        }
+        case kSkip:
+          p = FindLineBreak(p, end);
+          if (p == end) return true;
+          EndLine(*p++);
+          break;
+        case kAfterCr:
+          if (*p == '\n') ++p;
+          StartLine();
+          break;
+        case kValue: {
+          const char* const line_end = FindLineBreak(p, end);
+          value_.append(p, static_cast<std::size_t>(line_end - p));
+          if (line_end == end) return true;
+          state_ = kDone;
+          return false;
+        }
+        case kDone:
+          return false;
+      }
+    }
+    return state_ != kDone;
+  }
+
+  // After the last byte: whether a line matched (its value is complete).
+  bool Matched() const noexcept { return state_ == kValue || state_ == kDone; }
+
+ private:
+  enum State : unsigned char { kName, kSkip, kAfterCr, kValue, kDone };
+
+  void StartLine() noexcept {
+    state_ = kName;
+    matched_ = 0;
+  }
+  void EndLine(char brk) noexcept {
+    if (brk == '\r') {
+      state_ = kAfterCr;
+    } else {
+      StartLine();
+    }
+  }
+
+  std::string_view name_;
+  std::pmr::string& value_;
+  State state_ = kName;
+  std::size_t matched_ = 0;
+};
+
 }  // namespace
 
 std::int32_t ReadBufferLength(std::int32_t max_segment_length) noexcept {
@@ -75,19 +149,12 @@ std::int32_t ReadBufferLength(std::int32_t max_segment_length) noexcept {
   return length > kMaxReadBuffer ? kMaxReadBuffer : length;
 }
 
-bool ReadBlobText(const BlobSource& blob, std::pmr::string& text) {
-  text.clear();
+bool ReadBlobSegments(const BlobSource& blob, std::pmr::memory_resource* memory, SegmentSink& sink) {
   const std::int32_t buffer_length = ReadBufferLength(blob.max_segment_length);
   if (blob.get_segment == nullptr || buffer_length == 0) {
     return false;
   }
-  // The server's total length spares most of the regrowth; a record that
-  // overstates it costs at most kMaxReserve bytes for the call.
-  if (blob.total_length > 0) {
-    text.reserve(static_cast<std::size_t>(blob.total_length < kMaxReserve ? blob.total_length
-                                                                          : kMaxReserve));
-  }
-  ReadBuffer buffer(text.get_allocator().resource(), static_cast<std::size_t>(buffer_length));
+  ReadBuffer buffer(memory, static_cast<std::size_t>(buffer_length));
   std::int32_t zero_length_calls = 0;
   for (;;) {
     unsigned short length = 0;
@@ -101,7 +168,6 @@ bool ReadBlobText(const BlobSource& blob, std::pmr::string& text) {
     std::size_t delivered = length < buffer_length ? length : static_cast<std::size_t>(buffer_length);
     if (delivered == 0) {
       if (++zero_length_calls >= kZeroLengthCallLimit) {
-        text.clear();
         return false;
       }
       continue;
@@ -110,41 +176,23 @@ bool ReadBlobText(const BlobSource& blob, std::pmr::string& text) {
     if (const void* nul = std::memchr(buffer.data(), 0, delivered)) {
       delivered = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - buffer.data());
     }
-    text.append(reinterpret_cast<const char*>(buffer.data()), delivered);
-  }
-}
-
-std::string_view FindBlobField(std::string_view text, std::string_view name) noexcept {
-  const std::size_t n = name.size();
-  if (n == 0 || name.find('=') != std::string_view::npos) {
-    return {};
-  }
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end) {
-    const char* line_end = p;
-    while (line_end != end && *line_end != '\r' && *line_end != '\n') ++line_end;
-    // The line [p, line_end) matches when its first "=" stands right after n
-    // bytes that fold to the name (the name holds no "=", so neither do they).
-    if (static_cast<std::size_t>(line_end - p) > n && p[n] == '=' && SameName(p, name)) {
-      return {p + n + 1, static_cast<std::size_t>(line_end - (p + n + 1))};
+    if (delivered != 0 && !sink.Take(reinterpret_cast<const char*>(buffer.data()), delivered)) {
+      return true;
     }
-    p = line_end;
-    if (p != end && *p == '\r') ++p;
-    if (p != end && *p == '\n') ++p;
   }
-  return {};
 }
 
-std::string_view LookUpBlobField(const BlobSource& blob, std::string_view name,
-                                 std::pmr::string& text) {
-  if (name.empty() || name.find('=') != std::string_view::npos) {
+std::string_view LookUpBlobField(const BlobSource& blob, std::string_view name, std::pmr::string& value) {
+  value.clear();
+  if (name.empty() || name.find_first_of("=\r\n") != std::string_view::npos) {
     return {};  // matches no line, whatever the BLOB holds
   }
-  if (!ReadBlobText(blob, text)) {
+  LineMatcher matcher(name, value);
+  if (!ReadBlobSegments(blob, value.get_allocator().resource(), matcher) || !matcher.Matched()) {
+    value.clear();
     return {};
   }
-  return FindBlobField(text, name);
+  return value;
 }
 
 }  // namespace velmo

@@ -1,7 +1,9 @@
 // name=value settings in a text BLOB: reading the BLOB through the server's
-// segment reader, and finding the value of a named line in the joined text.
+// segment reader and finding the value of a named line while the segments
+// arrive, without ever holding the whole text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory_resource>
 #include <string>
@@ -23,7 +25,7 @@ struct BlobSource {
   SegmentReader get_segment;       // null: no BLOB (SQL NULL)
   void* handle;                    // handed back to get_segment
   std::int32_t max_segment_length; // the longest segment, sizes the read buffer
-  std::int32_t total_length;       // only a hint for reserving the text
+  std::int32_t total_length;       // not read: the text is never held whole
 };
 
 // Segment lengths are 16-bit in the server, so no real record reports more.
@@ -36,41 +38,52 @@ inline constexpr std::int32_t kMaxReadBuffer = 65535;
 // Calls in a row that report a length of 0 before reading is given up. The
 // real reader does that forever when it sees a buffer length of 0.
 inline constexpr std::int32_t kZeroLengthCallLimit = 65536;
-// At most this much of the record's total length is reserved up front; a
-// longer text grows geometrically.
-inline constexpr std::int32_t kMaxReserve = 16 * 1024 * 1024;
 
 // The buffer length passed to the reader: max_segment_length + 16, at most
 // 65535. 0 when the record's max_segment_length is negative or above 65535
 // (no real record says that: nothing is read then).
 std::int32_t ReadBufferLength(std::int32_t max_segment_length) noexcept;
 
-// Reads the whole BLOB into `text` (which is cleared first): each call's bytes,
-// as many as it reports but never more than the buffer holds, cut short before
-// the first NUL among them, appended in order. The read buffer comes from the
-// same memory resource as `text` and is released on every path.
-// Returns false, with nothing more to read into `text`, when there is no BLOB
-// to read: a null reader, a max_segment_length below 0 or above 65535, or a
-// reader that reports a length of 0 on kZeroLengthCallLimit calls in a row.
+// Receives what each call of the reader delivers.
+class SegmentSink {
+ public:
+  // `size` (never 0) bytes of one call, in order of delivery. Returns false
+  // when it needs no more: reading stops there.
+  virtual bool Take(const char* bytes, std::size_t size) = 0;
+
+ protected:
+  ~SegmentSink() = default;
+};
+
+// Reads the BLOB, handing `sink` each call's bytes: as many as the call
+// reports but never more than the buffer holds, cut short before the first
+// NUL among them (calls left with no bytes are not handed on). Joined in
+// order these make the BLOB's text. The read buffer (one per call, of
+// ReadBufferLength bytes) comes from `memory` and is released on every path.
+// Returns true when the reader said "nothing more" or the sink stopped the
+// reading; false when there is no BLOB to read: a null reader or a
+// max_segment_length below 0 or above 65535 (the reader is not called), or
+// a reader that reports a length of 0 on kZeroLengthCallLimit calls in a row.
+// Throws std::bad_alloc when memory runs out, and whatever the sink throws.
+bool ReadBlobSegments(const BlobSource& blob, std::pmr::memory_resource* memory, SegmentSink& sink);
+
+// GetBlobField's body: the value of the first line of the BLOB's text whose
+// name matches `name`, kept in `value` (which is cleared first; its memory
+// resource also gives the read buffer); the result views `value`. Empty (SQL
+// NULL) when no line matches, the matching line's value is empty, or there is
+// no BLOB to read (see ReadBlobSegments).
+// Lines end at CR, LF or CR LF (LF CR is two breaks; a CR and an LF in
+// different segments are one break). A line's name is what stands before its
+// first "=": an empty name or a line without "=" never matches. Names compare
+// through the name fold (A-Z, C0-D6, D8-DE become their lower-case bytes). The
+// value is everything after the first "=", untrimmed.
+// The text is matched as it arrives, in one pass; only the matching line's
+// value is kept. Reading stops as soon as that value is complete (at the line
+// break after it), so the rest of the BLOB is not read: the server closes the
+// BLOB after the call. A name that cannot match any line (empty, or holding
+// "=", CR or LF) gives empty without reading the BLOB.
 // Throws std::bad_alloc when memory runs out (nothing stays allocated but
-// what `text` holds).
-bool ReadBlobText(const BlobSource& blob, std::pmr::string& text);
-
-// The value of the first line of `text` whose name matches `name`, as a view
-// into `text`; empty when no line matches.
-// Lines end at CR, LF or CR LF (LF CR is two breaks); a line's name is what
-// stands before its first "=", and an empty name or a line without "=" never
-// matches. Names compare through the name fold (A-Z, C0-D6, D8-DE become
-// their lower-case bytes). The value is everything after the first "=",
-// untrimmed. One pass, no allocation.
-std::string_view FindBlobField(std::string_view text, std::string_view name) noexcept;
-
-// GetBlobField's body: the value of `name` in the BLOB, as a view into `text`,
-// which holds the BLOB's text afterwards. Empty (SQL NULL) when there is no
-// BLOB to read (see ReadBlobText) or no line matches. A name that cannot match
-// any line (empty, or containing "=") gives empty without reading the BLOB.
-// Throws std::bad_alloc when memory runs out.
-std::string_view LookUpBlobField(const BlobSource& blob, std::string_view name,
-                                 std::pmr::string& text);
+// what `value` holds).
+std::string_view LookUpBlobField(const BlobSource& blob, std::string_view name, std::pmr::string& value);
 
 }  // namespace velmo

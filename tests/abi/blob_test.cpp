@@ -103,9 +103,9 @@ TEST(BlobEntry, AllocatorFailureGivesNull) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-// A BLOB that never ends fills the library's memory: the entry point must
-// return a null pointer, not throw into its caller. Run in a child process
-// whose address space is capped.
+// A matching line whose value never ends fills the library's memory (only
+// the value is kept): the entry point must return a null pointer, not throw
+// into its caller. Run in a child process whose address space is capped.
 TEST(BlobEntry, RunningOutOfMemoryReturnsNull) {
   const auto get = so::Entry<BlobFieldFn>("GetBlobField");
   const pid_t child = fork();
@@ -122,13 +122,16 @@ TEST(BlobEntry, RunningOutOfMemoryReturnsNull) {
     limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
     setrlimit(RLIMIT_AS, &limit);
     struct Endless {
-      static short Read(void*, unsigned char* buffer, unsigned short length, unsigned short* out) {
+      static short Read(void* first, unsigned char* buffer, unsigned short length, unsigned short* out) {
         std::memset(buffer, 'x', length);
+        if (*static_cast<bool*>(first)) buffer[1] = '=';  // "x=xxx...", then x for ever
+        *static_cast<bool*>(first) = false;
         *out = length;
         return 1;
       }
     };
-    const velmo::tBLOB record{&Endless::Read, nullptr, 1, 65535, 0, nullptr};
+    bool first = true;
+    const velmo::tBLOB record{&Endless::Read, &first, 1, 65535, 0, nullptr};
     char* r = get("x", &record);
     _exit(r == nullptr ? 0 : 1);
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <new>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,20 +72,54 @@ class FakeBlob {
   std::size_t next_ = 0;
 };
 
+// Joins what the reader hands on: the BLOB's text.
+class Joiner final : public velmo::SegmentSink {
+ public:
+  bool Take(const char* bytes, std::size_t size) override {
+    EXPECT_NE(size, 0u);
+    text.append(bytes, size);
+    return true;
+  }
+  std::string text;
+};
+
+bool ReadAll(const velmo::BlobSource& blob, std::string& text) {
+  Joiner joiner;
+  const bool read = velmo::ReadBlobSegments(blob, std::pmr::new_delete_resource(), joiner);
+  text = joiner.text;
+  return read;
+}
+
 std::string Read(FakeBlob& blob) {
-  std::pmr::string text;
-  EXPECT_TRUE(velmo::ReadBlobText(blob.Source(), text));
-  return std::string(text);
+  std::string text;
+  EXPECT_TRUE(ReadAll(blob.Source(), text));
+  return text;
 }
 
 std::string LookUp(FakeBlob& blob, std::string_view name) {
-  std::pmr::string text;
-  return std::string(velmo::LookUpBlobField(blob.Source(), name, text));
+  std::pmr::string value;
+  return std::string(velmo::LookUpBlobField(blob.Source(), name, value));
+}
+
+// The lookup on `text` delivered as one segment, and as the same bytes cut
+// into two segments at every place and into single bytes; all must agree.
+std::string LookUpInText(std::string_view text, std::string_view name) {
+  FakeBlob whole({{1, std::string(text)}});
+  const std::string answer = LookUp(whole, name);
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    FakeBlob two({{1, std::string(text.substr(0, cut))}, {-1, std::string(text.substr(cut))}});
+    EXPECT_EQ(LookUp(two, name), answer) << "cut at " << cut;
+  }
+  std::vector<Step> bytes;
+  for (const char c : text) bytes.push_back({1, std::string(1, c)});
+  FakeBlob single(bytes);
+  EXPECT_EQ(LookUp(single, name), answer) << "one byte per segment";
+  return answer;
 }
 
 // ---- Finding the line --------------------------------------------------------
 
-TEST(FindBlobField, FirstLineWhoseFoldedNameMatches) {
+TEST(LookUpBlobField, FirstLineWhoseFoldedNameMatches) {
   struct Case {
     std::string text, name, expected;
   };
@@ -119,20 +154,22 @@ TEST(FindBlobField, FirstLineWhoseFoldedNameMatches) {
       {"\xBF=1", "\xDF", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(velmo::FindBlobField(c.text, c.name), c.expected) << "text [" << c.text << "] name [" << c.name << "]";
+    EXPECT_EQ(LookUpInText(c.text, c.name), c.expected) << "text [" << c.text << "] name [" << c.name << "]";
   }
 }
 
-TEST(FindBlobField, ValueIsAViewIntoTheText) {
-  const std::string text = "a=1\nkey=value\n";
-  const auto v = velmo::FindBlobField(text, "KEY");
-  EXPECT_EQ(v.data(), text.data() + 8);
+TEST(LookUpBlobField, ValueIsAViewIntoTheValueString) {
+  FakeBlob blob({{1, "a=1\nkey=va"}, {1, "lue\n"}});
+  std::pmr::string value = "left over";
+  const auto v = velmo::LookUpBlobField(blob.Source(), "KEY", value);
+  EXPECT_EQ(v.data(), value.data());
   EXPECT_EQ(v.size(), 5u);
+  EXPECT_EQ(value, "value");
 }
 
 // ---- Reading the segments ---------------------------------------------------
 
-TEST(ReadBlobText, JoinsWhatEachCallDelivers) {
+TEST(ReadBlobSegments, JoinsWhatEachCallDelivers) {
   struct Case {
     const char* what;
     std::vector<Step> steps;
@@ -156,21 +193,21 @@ TEST(ReadBlobText, JoinsWhatEachCallDelivers) {
   }
 }
 
-TEST(ReadBlobText, EndResultStopsReadingEvenWithALength) {
+TEST(ReadBlobSegments, EndResultStopsReadingEvenWithALength) {
   // The low 8 bits carry the answer: 0x0100 is "end", and its length is ignored.
   FakeBlob blob({{1, "a=1"}, {0x0100, "zzz"}, {1, "never"}});
   EXPECT_EQ(Read(blob), "a=1");
   EXPECT_EQ(blob.buffer_lengths.size(), 2u);
 }
 
-TEST(ReadBlobText, CrAndLfInDifferentSegmentsMakeOneBreak) {
+TEST(ReadBlobSegments, CrAndLfInDifferentSegmentsMakeOneBreak) {
   FakeBlob blob({{1, "a=1\r"}, {1, "\nb=2"}});
   EXPECT_EQ(LookUp(blob, "b"), "2");
   FakeBlob lf_cr({{1, "a=1\n"}, {1, "\rb=2"}});
   EXPECT_EQ(LookUp(lf_cr, "b"), "2");
 }
 
-TEST(ReadBlobText, PassesTheLongestSegmentPlus16CappedAt65535) {
+TEST(ReadBlobSegments, PassesTheLongestSegmentPlus16CappedAt65535) {
   struct Case {
     std::int32_t max_segment;
     unsigned short passed;
@@ -186,7 +223,7 @@ TEST(ReadBlobText, PassesTheLongestSegmentPlus16CappedAt65535) {
   }
 }
 
-TEST(ReadBlobText, SegmentsOf65520And65535BytesArriveWhole) {
+TEST(ReadBlobSegments, SegmentsOf65520And65535BytesArriveWhole) {
   for (const std::size_t size : {65520u, 65535u}) {
     std::string first(size, 'x'), second(size, 'y');
     first.replace(size - 6, 6, "\nk=abc");
@@ -194,11 +231,16 @@ TEST(ReadBlobText, SegmentsOf65520And65535BytesArriveWhole) {
     second[3] = '\n';
     FakeBlob blob({{1, first}, {1, second}});
     EXPECT_EQ(LookUp(blob, "k"), "abcdef") << size;
-    EXPECT_EQ(blob.buffer_lengths.size(), 3u) << size;
+    // One call per segment; the break after the value ends the reading.
+    EXPECT_EQ(blob.buffer_lengths.size(), 2u) << size;
+    // A name that is not there: both segments and the end, one call each.
+    FakeBlob missing({{1, first}, {1, second}});
+    EXPECT_EQ(LookUp(missing, "q"), "") << size;
+    EXPECT_EQ(missing.buffer_lengths.size(), 3u) << size;
   }
 }
 
-TEST(ReadBlobText, ALengthBeyondTheBufferIsClampedToIt) {
+TEST(ReadBlobSegments, ALengthBeyondTheBufferIsClampedToIt) {
   // The record says 4, so the buffer holds 20; the reader claims 65535 bytes.
   const std::string full = "k=0123456789abcdefgh";  // exactly 20 bytes
   FakeBlob blob({{1, full + "-never-read", 65535}, {1, "\nz=1"}}, 4);
@@ -206,7 +248,7 @@ TEST(ReadBlobText, ALengthBeyondTheBufferIsClampedToIt) {
   EXPECT_EQ(blob.buffer_lengths[0], 20);
 }
 
-TEST(ReadBlobText, UnusableRecordsReadNothing) {
+TEST(ReadBlobSegments, UnusableRecordsReadNothing) {
   struct Case {
     const char* what;
     std::int32_t max_segment;
@@ -216,19 +258,20 @@ TEST(ReadBlobText, UnusableRecordsReadNothing) {
                         {"huge minus 16", INT32_MAX - 16}};
   for (const auto& c : cases) {
     FakeBlob blob({{1, "a=1"}}, c.max_segment);
-    std::pmr::string text;
-    EXPECT_FALSE(velmo::ReadBlobText(blob.Source(), text)) << c.what;
+    std::string text;
+    EXPECT_FALSE(ReadAll(blob.Source(), text)) << c.what;
     EXPECT_EQ(LookUp(blob, "a"), "") << c.what;
     EXPECT_TRUE(blob.buffer_lengths.empty()) << c.what;
   }
   // An SQL NULL BLOB: the server passes a record with a null reader and handle.
   const velmo::BlobSource null_blob{nullptr, nullptr, 0, 0};
-  std::pmr::string text;
-  EXPECT_FALSE(velmo::ReadBlobText(null_blob, text));
-  EXPECT_EQ(velmo::LookUpBlobField(null_blob, "a", text), "");
+  std::string text;
+  EXPECT_FALSE(ReadAll(null_blob, text));
+  std::pmr::string value;
+  EXPECT_EQ(velmo::LookUpBlobField(null_blob, "a", value), "");
 }
 
-TEST(ReadBlobText, GivesUpOnAReaderThatNeverMovesOn) {
+TEST(ReadBlobSegments, GivesUpOnAReaderThatNeverMovesOn) {
   // What the real reader does when it sees a buffer length of 0: "fragment,
   // length 0" for ever.
   struct Stuck {
@@ -240,10 +283,11 @@ TEST(ReadBlobText, GivesUpOnAReaderThatNeverMovesOn) {
   };
   std::int32_t calls = 0;
   const velmo::BlobSource stuck{&Stuck::Read, &calls, 10, 0};
-  std::pmr::string text;
-  EXPECT_FALSE(velmo::ReadBlobText(stuck, text));
+  std::string text;
+  EXPECT_FALSE(ReadAll(stuck, text));
   EXPECT_EQ(calls, velmo::kZeroLengthCallLimit);
-  EXPECT_EQ(velmo::LookUpBlobField(stuck, "a", text), "");
+  std::pmr::string value;
+  EXPECT_EQ(velmo::LookUpBlobField(stuck, "a", value), "");
 
   // Zero-length calls interleaved with progress are fine, however many there are.
   std::vector<Step> steps;
@@ -257,7 +301,7 @@ TEST(ReadBlobText, GivesUpOnAReaderThatNeverMovesOn) {
 }
 
 TEST(LookUpBlobField, NamesThatCannotMatchDoNotReadTheBlob) {
-  for (const std::string_view name : {"", "=", "a=b"}) {
+  for (const std::string_view name : {"", "=", "a=b", "a\r", "\na"}) {
     FakeBlob blob({{1, "a=b=c\n==x"}});
     EXPECT_EQ(LookUp(blob, name), "") << name;
     EXPECT_TRUE(blob.buffer_lengths.empty()) << name;
@@ -275,6 +319,139 @@ TEST(LookUpBlobField, ManySmallSegmentsWithBreaksSplitAcrossThem) {
     EXPECT_EQ(blob.record.MaxSegmentLength, 256);
     EXPECT_EQ(LookUp(blob, "NAME" + std::to_string(i)), "value" + std::to_string(i));
   }
+}
+
+TEST(LookUpBlobField, StopsReadingOnceTheValueIsComplete) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::string name, expected;
+    std::size_t calls;  // of the reader, the end included
+  };
+  const Case cases[] = {
+      {"break in the value's segment", {{1, "a=1\nb=2\n"}, {1, "c=3"}}, "a", "1", 1},
+      {"break in the next segment", {{1, "a=1"}, {1, "2\r"}, {1, "\n"}, {1, "c=3"}}, "a", "12", 2},
+      {"an empty value is complete too", {{1, "a=\n"}, {1, "a=2"}}, "a", "", 1},
+      {"no break: read to the end", {{1, "x=0\n"}, {1, "a=1"}, {1, "23"}}, "a", "123", 4},
+      {"no match: read to the end", {{1, "a=1\n"}, {1, "b=2\n"}}, "c", "", 3},
+  };
+  for (const auto& c : cases) {
+    FakeBlob blob(c.steps);
+    EXPECT_EQ(LookUp(blob, c.name), c.expected) << c.what;
+    EXPECT_EQ(blob.buffer_lengths.size(), c.calls) << c.what;
+  }
+  // A reader that would go on for ever is not asked again once the value is complete.
+  struct Endless {
+    static short Read(void* handle, unsigned char* buffer, unsigned short, unsigned short* length) {
+      const char* line = ++*static_cast<int*>(handle) == 5 ? "key=v\n" : "filler\n";
+      std::memcpy(buffer, line, std::strlen(line));
+      *length = static_cast<unsigned short>(std::strlen(line));
+      return 1;
+    }
+  };
+  int calls = 0;
+  std::pmr::string value;
+  EXPECT_EQ(velmo::LookUpBlobField({&Endless::Read, &calls, 8, 0}, "KEY", value), "v");
+  EXPECT_EQ(calls, 5);
+}
+
+// ---- The streaming walk against a plain reference ----------------------------
+
+// The rule written out plainly: join every call's bytes (as many as reported,
+// cut before a NUL), cut the text into lines, take the first line whose name
+// folds equal to the name.
+std::string ReferenceLookUp(const std::vector<Step>& steps, std::string_view name) {
+  const auto fold = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) c = static_cast<char>(b + 0x20);
+    }
+    return out;
+  };
+  std::string text;
+  for (const Step& step : steps) {
+    std::string delivered = step.bytes.substr(0, step.reported >= 0 ? static_cast<std::size_t>(step.reported)
+                                                                     : step.bytes.size());
+    text += delivered.substr(0, delivered.find('\0'));
+  }
+  std::vector<std::string> lines;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", p);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(p, end - p));
+    p = end;
+    if (p < text.size() && text[p] == '\r') ++p;
+    if (p < text.size() && text[p] == '\n') ++p;
+  }
+  for (const std::string& line : lines) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    if (fold(line.substr(0, eq)) == fold(name)) return line.substr(eq + 1);
+  }
+  return "";
+}
+
+TEST(LookUpBlobField, AgreesWithThePlainRuleOnRandomSegmentScripts) {
+  std::mt19937 rng(20240611);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  // Names that fold alike in various cases, and near misses (0xD7/0xF7 and
+  // 0xDF/0xFF are not case pairs).
+  const std::vector<std::string> names = {"a",         "key",         "ab",        "k\xC1\xDE",
+                                          "\xD7x",     "\xDFy",       "a b",       "name\xD8"};
+  const auto vary_case = [&](std::string name) {
+    for (char& c : name) {
+      const auto b = static_cast<unsigned char>(c);
+      const bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                          (b >= 0xC0 && b <= 0xFE && b != 0xD7 && b != 0xF7 && b != 0xDF);
+      if (letter && below(2) == 0) c = static_cast<char>(b ^ 0x20);
+      if ((b == 0xD7 || b == 0xF7 || b == 0xDF || b == 0xFF) && below(4) == 0) c = static_cast<char>(b ^ 0x20);
+    }
+    return name;
+  };
+  // The pieces a text is made of, with line breaks, NULs and "=" heavy.
+  const auto piece = [&]() -> std::string {
+    switch (below(14)) {
+      case 12: return "\n" + vary_case(names[below(names.size())]) + "=";
+      case 13: return "\r" + vary_case(names[below(names.size())]) + "=";
+      case 0: return "\r";
+      case 1: return "\n";
+      case 2: return "\r\n";
+      case 3: return "\n\r";
+      case 4: return std::string(1, '\0');
+      case 5: return "=";
+      case 6: return vary_case(names[below(names.size())]) + "=";
+      case 7: return vary_case(names[below(names.size())]);
+      case 8: return " ";
+      case 9: return std::string(1, static_cast<char>(1 + below(255)));
+      default: return std::string(1 + below(3), 'v');
+    }
+  };
+  int matched = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string all;
+    const std::size_t pieces = below(40);
+    for (std::size_t i = 0; i < pieces; ++i) all += piece();
+    // Cut the bytes into segments at random places, with fragments, other
+    // "more" results, empty calls and calls that report less than they wrote.
+    std::vector<Step> steps;
+    std::size_t at = 0;
+    while (at < all.size() || below(4) == 0) {
+      const std::size_t n = std::min(all.size() - at, below(4) == 0 ? below(30) : below(6));
+      Step step{static_cast<short>(below(3) == 0 ? -1 : below(10) == 0 ? 2 : 1), all.substr(at, n)};
+      at += n;
+      if (below(10) == 0 && n > 0) step.reported = static_cast<int>(below(n));
+      steps.push_back(step);
+    }
+    const std::string name = vary_case(names[below(names.size())]);
+    const std::string expected = ReferenceLookUp(steps, name);
+    if (!expected.empty()) ++matched;
+    FakeBlob blob(steps);
+    ASSERT_EQ(LookUp(blob, name), expected) << "round " << round;
+    EXPECT_LE(blob.buffer_lengths.size(), steps.size() + 1) << "never called after the end";
+  }
+  EXPECT_GT(matched, 2000) << matched;  // the scripts do find values, not only misses
 }
 
 // ---- Running out of memory --------------------------------------------------
@@ -301,18 +478,21 @@ class FailingMemory : public std::pmr::memory_resource {
 };
 
 TEST(LookUpBlobField, RunningOutOfMemoryReleasesEverything) {
+  // Only the value is kept, so it is long enough to regrow several times.
   std::vector<Step> steps;
   for (int i = 0; i < 300; ++i) steps.push_back({1, std::string(255, 'x') + "\n"});
-  steps.push_back({1, "k=v"});
+  steps.push_back({1, "k="});
+  for (int i = 0; i < 40; ++i) steps.push_back({1, std::string(255, 'v')});
+  const std::string expected(40 * 255, 'v');
   int failures = 0;
   for (int fail_at = 0;; ++fail_at) {
     FakeBlob blob(steps);
     FailingMemory memory(fail_at);
     bool threw = false;
     {
-      std::pmr::string text(&memory);
+      std::pmr::string value(&memory);
       try {
-        EXPECT_EQ(velmo::LookUpBlobField(blob.Source(), "k", text), "v");
+        EXPECT_EQ(velmo::LookUpBlobField(blob.Source(), "k", value), expected);
       } catch (const std::bad_alloc&) {
         threw = true;
       }
@@ -321,7 +501,7 @@ TEST(LookUpBlobField, RunningOutOfMemoryReleasesEverything) {
     if (!threw) break;
     ++failures;
   }
-  EXPECT_GE(failures, 3);  // the read buffer and several regrowths of the text
+  EXPECT_GE(failures, 3);  // the read buffer and several regrowths of the value
 }
 
 }  // namespace
