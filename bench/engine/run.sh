@@ -259,7 +259,7 @@ SQL
 echo "libvelmo: $lib"
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) processors; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "clock: $clock_kind"
-echo "$calls calls per function on short inputs, $(( calls / 10 )) on 32,000-byte strings, in $rounds rounds"
+echo "$calls calls per function on short inputs (fewer where the calls column says so), in $rounds rounds"
 start=$(date +%s)
 (cd "$work" && timeout -k 5 3600 "$work/bin/isql-fb" -q "$work/bench.fdb" -i "$work/bench.sql") |
   grep -E '^[SLZ]\|' | sed 's/ *$//' > "$work/raw"
@@ -277,15 +277,25 @@ awk -F'|' -v rounds="$rounds" '
   {
     k = $1 "|" $2
     if (!(k in n)) order[++cnt] = k
+    if ($2 ~ /^control/) control[k] = 1
     n[k] = $3; rc[k]++
     for (c = 5; c <= 9; c++) best[k, c] = ($(c) < 0) ? -1 : m(best[k, c], $(c))
   }
   END {
+    # The control rows compare the floor with itself: how far their ratio
+    # is from 1 is the noise of this run, below which nothing is told apart.
+    noise = 0
+    for (k in control) {
+      d = (best[k, 7] - best[k, 5]) / (best[k, 6] - best[k, 5]) - 1
+      if (d < 0) d = -d
+      if (d > noise) noise = d
+    }
     for (i = 1; i <= cnt; i++) {
       k = order[i]; split(k, kl, "|"); kind = kl[1]; label = kl[2]
       calls = n[k] * rc[k]
       if (kind != last) {
         if (kind == "S") print "Short inputs (the demo'"'"'s values); us per call net of the empty loop"
+        if (kind == "S") printf "Noise of this run (control rows, the floor against itself): %.1f%%\n", noise * 100
         if (kind == "L") print "\n32,000-byte strings through CSTRING(32767) declarations"
         if (kind == "Z") print "\nDeclared size, on the floor library with a 6-byte text; us per call net of the empty loop"
         if (kind != "Z")
@@ -304,7 +314,8 @@ awk -F'|' -v rounds="$rounds" '
       if (best[k, 9] >= 0) bi = sprintf("%8.3f", (best[k, 9] - e) / n[k] / 1000)
       lim = (kind == "S") ? 1.05 : 1.5
       verdict = (rf <= lim) ? "met" : "MISSED"
-      if (rib != "" && rib > 1) verdict = verdict ", slower than ib/fbudf"
+      if (rib != "" && rib > 1 + noise) verdict = verdict ", SLOWER than ib/fbudf"
+      else if (rib != "" && rib > 1) verdict = verdict ", same as ib/fbudf within noise"
       printf "%-18s %8d %8.3f %8.3f %8.3f %8s %8s %8s  x%.2f %s\n", label, calls, f, v, rf, ib, (rib == "" ? "" : sprintf("%8.3f", rib)), bi, lim, verdict
     }
   }' "$work/raw"
