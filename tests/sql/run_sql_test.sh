@@ -27,7 +27,9 @@ INPUT '$script';
 SQL
 # The test runs in its own folder so that a file it writes (the error log of
 # an embedded process lands beside the client) stays inside the test.
-(cd "$work" && "${ISQL[@]}" -m -i "$work/run.sql") > "$work/actual" 2>&1 || true
+# Error messages name the script with its full path; the checkout's own
+# folder is shown as <top>, so the answer does not depend on where it lies.
+(cd "$work" && "${ISQL[@]}" -m -i "$work/run.sql") 2>&1 | sed "s|$top/|<top>/|g" > "$work/actual" || true
 # Error-log lines the script wrote (LOG_ERROR) become part of the output,
 # with the timestamp shown as its pattern; the folder tells where they landed.
 for log in "$work/bin/dbErrors.log" "$work/dbErrors.log"; do
