@@ -64,7 +64,8 @@ short GetSegment(void* handle, unsigned char* buffer, unsigned short buffer_leng
   return step.result;
 }
 
-// The joined text by the documented reading rule, or false when nothing is read.
+// The joined text by the documented reading rule, or false when the reader got
+// stuck; `text` then holds what was joined before that.
 bool JoinedText(const FakeBlob& blob, std::int32_t max_segment_length, std::string& text) {
   if (max_segment_length < 0 || max_segment_length > 65535) return false;
   const std::size_t buffer_length = std::min<std::int32_t>(max_segment_length + 16, 65535);
@@ -113,6 +114,17 @@ std::string LookUp(std::string_view text, std::string_view name) {
   return {};
 }
 
+// LookUp on a text whose reading did not end: only a matching line that a line
+// break already closes counts (the lookup can stop there without reading more).
+std::string LookUpCompleted(std::string_view text, std::string_view name) {
+  const std::size_t last_break = text.find_last_of("\r\n");
+  if (last_break == std::string_view::npos) return {};
+  // Lines wholly before the last break are complete; a CR at the very end may
+  // still pair with an LF to come, which does not change the line before it.
+  const std::string value = LookUp(text.substr(0, last_break + 1), name);
+  return value;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -153,8 +165,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string text;
   const bool readable = JoinedText(blob, max_segment_length, text);
-  const bool name_can_match = !name.empty() && name.find('=') == std::string::npos;
-  const std::string expected = readable && name_can_match ? LookUp(text, name) : std::string{};
+  const bool name_can_match = !name.empty() && name.find_first_of("=\r\n") == std::string::npos;
+  // Reading stops once the matching line's value is complete (a line break
+  // follows it), so a reader that gets stuck after that point is never
+  // reached: the value found before it is the answer.
+  std::string expected;
+  if (name_can_match) {
+    if (readable) {
+      expected = LookUp(text, name);
+    } else {
+      expected = LookUpCompleted(text, name);
+    }
+  }
 
   velmo::tBLOB record{GetSegment, &blob, static_cast<std::int32_t>(blob.steps.size()), max_segment_length,
                       total_length, nullptr};
