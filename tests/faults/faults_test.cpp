@@ -358,13 +358,13 @@ TEST(MemoryExhaustion, GetBlobFieldGivesNullAndKeepsNothing) {
     long min_requests;
   };
   const std::vector<Case> cases = {
-      // No total length: the text grows segment by segment.
+      // The value is found in the second and third segments; reading stops after it.
       {{"a=1\r", "\nb=", "2\n", std::string(300, 'p'), "\nc=3"}, 300, 0, "B", false, Text("2"), 2},
-      // The total length reserves the text once.
+      // A name split across segments and a value that outgrows a short string.
       {{"na", "me=" + std::string(40, 'v')}, 43, 45, "name", false, Text(std::string(40, 'v')), 3},
       // A 4 MB BLOB in 65535-byte segments.
       {big_parts, 65535, static_cast<std::int32_t>(big.size() + 10), "KEY", false, Text("found"), 2},
-      // A stuck reader: read buffer and text, released, then nothing.
+      // A stuck reader: read buffer and value, released, then nothing.
       {{"a=1 and a text too long to stay inside the string"}, 50, 0, "a", true, NullString(), 2},
       // Nothing matches: no server buffer.
       {{"a=1\nb=2\nand more text than a short string holds"}, 50, 50, "c", false, NullString(), 1},
