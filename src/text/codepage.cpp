@@ -1,6 +1,9 @@
 #include "text/codepage.h"
 
+#include <tmmintrin.h>
+
 #include <cstdint>
+#include <cstring>
 
 namespace velmo {
 
@@ -119,18 +122,219 @@ __attribute__((no_sanitize_address)) char* ApplyToNul(const ByteMap& table, char
   return text;
 }
 
+// ---- The high half as eight 16-entry shuffles --------------------------------
+//
+// Bytes below 0x80 never change. For a high byte x, let y = x - 0x80 (0..127),
+// row r = y / 16 and column y % 16. A byte shuffle looks up a 16-entry table
+// by the low four bits of each index byte, and gives 0 where the index has
+// its top bit set. Shuffling table i by y - 16 * i therefore gives an entry
+// exactly for the rows r >= i (y - 16 * i is 0..127 there, negative below),
+// always at the byte's column. The tables hold differences: table 0 holds
+// row 0's changes (what to XOR onto x), table i row i's changes XOR row
+// (i - 1)'s, so the XOR of the shuffles of tables 0..r is row r's change.
+// For bytes below 0x80 (y of 128..255) the shuffles give stray entries; they
+// are masked off by the byte's own top bit.
+struct alignas(16) ShuffleTables {
+  unsigned char row[8][16];
+};
+
+constexpr unsigned char Change(const ByteMap& table, unsigned b) {
+  return static_cast<unsigned char>(table[b] ^ b);
+}
+
+constexpr ShuffleTables BuildShuffles(const ByteMap& table) {
+  ShuffleTables s{};
+  for (unsigned r = 0; r < 8; ++r) {
+    for (unsigned c = 0; c < 16; ++c) {
+      const unsigned b = 0x80 + 16 * r + c;
+      s.row[r][c] =
+          static_cast<unsigned char>(Change(table, b) ^ (r == 0 ? 0 : Change(table, b - 16)));
+    }
+  }
+  return s;
+}
+
+constexpr ShuffleTables kKoi8ToWin1251Shuffles = BuildShuffles(kKoi8ToWin1251);
+constexpr ShuffleTables kWin1251ToKoi8Shuffles = BuildShuffles(kWin1251ToKoi8);
+
+// The vector steps one byte at a time: the compile-time proof that they give
+// the tables (the vector code itself is checked against the tables on every
+// byte value at every position by the unit tests).
+constexpr bool ShufflesGiveTheTable(const ByteMap& table, const ShuffleTables& s) {
+  for (unsigned x = 0; x < 256; ++x) {
+    const unsigned y = x ^ 0x80u;
+    unsigned change = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      const unsigned index = (y - 16 * i) & 0xFFu;
+      if ((index & 0x80u) == 0) change ^= s.row[i][index & 0x0Fu];
+    }
+    if ((x & 0x80u) == 0) change = 0;
+    if ((x ^ change) != table[x]) return false;
+  }
+  return true;
+}
+static_assert(ShufflesGiveTheTable(kKoi8ToWin1251, kKoi8ToWin1251Shuffles) &&
+                  ShufflesGiveTheTable(kWin1251ToKoi8, kWin1251ToKoi8Shuffles),
+              "the SSSE3 shuffle steps give both code-page tables");
+
+// ---- SSSE3 path ----------------------------------------------------------------
+//
+// Compiled for SSSE3 function by function; nothing here runs unless the
+// processor reported SSSE3 (see HaveSsse3).
+
+#define VELMO_SSSE3 __attribute__((target("ssse3")))
+#define VELMO_SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
+
+struct Koi8ToWin1251Map {
+  static constexpr const ByteMap& kTable = kKoi8ToWin1251;
+  static constexpr const ShuffleTables& kShuffles = kKoi8ToWin1251Shuffles;
+};
+struct Win1251ToKoi8Map {
+  static constexpr const ByteMap& kTable = kWin1251ToKoi8;
+  static constexpr const ShuffleTables& kShuffles = kWin1251ToKoi8Shuffles;
+};
+
+template <class Map>
+VELMO_SSSE3_INLINE __m128i Map16(__m128i x) {
+  const __m128i* rows = reinterpret_cast<const __m128i*>(Map::kShuffles.row);
+  const __m128i sixteen = _mm_set1_epi8(16);
+  __m128i index = _mm_xor_si128(x, _mm_set1_epi8(static_cast<char>(0x80)));
+  __m128i change = _mm_shuffle_epi8(_mm_load_si128(rows), index);
+  for (int i = 1; i < 8; ++i) {
+    index = _mm_sub_epi8(index, sixteen);
+    change = _mm_xor_si128(change, _mm_shuffle_epi8(_mm_load_si128(rows + i), index));
+  }
+  const __m128i high = _mm_cmplt_epi8(x, _mm_setzero_si128());
+  return _mm_xor_si128(x, _mm_and_si128(change, high));
+}
+
+template <class Map>
+VELMO_SSSE3 void ApplySsse3(std::span<char> text) noexcept {
+  char* p = text.data();
+  std::size_t left = text.size();
+  for (; left >= 16; left -= 16, p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Map16<Map>(x));
+  }
+  Apply(Map::kTable, {p, left});
+}
+
+// One aligned block: converted and stored whole when it holds no NUL (true:
+// go on), else only its bytes before the NUL are written (false: done).
+template <class Map>
+VELMO_SSSE3_INLINE bool Block(char* p, __m128i x) {
+  const __m128i y = Map16<Map>(x);
+  const unsigned nul =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
+  if (nul == 0) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), y);
+    return true;
+  }
+  alignas(16) char block[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(block), y);
+  std::memcpy(p, block, static_cast<std::size_t>(__builtin_ctz(nul)));
+  return false;
+}
+
+// One pass to the NUL. Bytes up to the first 16-byte boundary go one at a
+// time, then one aligned 16-byte block if needed to reach a 32-byte boundary;
+// from there two aligned blocks are loaded at a time and tested together for
+// a NUL; when they hold none they are left alone if all 32 bytes are ASCII,
+// else converted and stored whole. The block holding the NUL is converted in
+// a register and only its bytes before the NUL are written back.
+//
+// An aligned 16-byte load, and an aligned pair of them, never crosses a page,
+// so the bytes read past the NUL lie on the page the NUL is on and the load
+// cannot fault (the C library's own strlen reads the same way). Those bytes
+// are never used and never written. AddressSanitizer would still report such
+// a load when the block reaches into a redzone, so this one function is left
+// uninstrumented; the plain path and the sized forms, which touch exactly the
+// text, are instrumented as usual and the unit tests run both paths.
+template <class Map>
+VELMO_SSSE3 __attribute__((no_sanitize_address)) char* ApplyToNulSsse3(char* text) noexcept {
+  char* p = text;
+  while ((reinterpret_cast<std::uintptr_t>(p) & 15u) != 0) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == 0) return text;
+    *p++ = static_cast<char>(Map::kTable[c]);
+  }
+  if ((reinterpret_cast<std::uintptr_t>(p) & 16u) != 0) {
+    if (!Block<Map>(p, _mm_load_si128(reinterpret_cast<const __m128i*>(p)))) return text;
+    p += 16;
+  }
+  for (;; p += 32) {
+    const __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i x1 = _mm_load_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i any_nul = _mm_cmpeq_epi8(_mm_min_epu8(x0, x1), _mm_setzero_si128());
+    if (_mm_movemask_epi8(any_nul) != 0) {
+      if (Block<Map>(p, x0)) Block<Map>(p + 16, x1);
+      return text;
+    }
+    if (_mm_movemask_epi8(_mm_or_si128(x0, x1)) == 0) continue;  // all ASCII: nothing changes
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), Map16<Map>(x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), Map16<Map>(x1));
+  }
+}
+
+// ---- Selection -------------------------------------------------------------------
+
+struct Paths {
+  void (*koi8_to_win1251)(std::span<char>) noexcept;
+  void (*win1251_to_koi8)(std::span<char>) noexcept;
+  char* (*koi8_to_win1251_string)(char*) noexcept;
+  char* (*win1251_to_koi8_string)(char*) noexcept;
+};
+
+// Chosen at the first call; the static's initialisation is thread-safe, and
+// afterwards it is only read.
+const Paths& Selected() noexcept {
+  namespace cd = codepage_detail;
+  static const Paths paths =
+      cd::HaveSsse3() ? Paths{cd::Koi8ToWin1251Ssse3, cd::Win1251ToKoi8Ssse3,
+                              cd::Koi8ToWin1251StringSsse3, cd::Win1251ToKoi8StringSsse3}
+                      : Paths{cd::Koi8ToWin1251Plain, cd::Win1251ToKoi8Plain,
+                              cd::Koi8ToWin1251StringPlain, cd::Win1251ToKoi8StringPlain};
+  return paths;
+}
+
 }  // namespace
 
-void Koi8ToWin1251(std::span<char> text) noexcept { Apply(kKoi8ToWin1251, text); }
+namespace codepage_detail {
 
-void Win1251ToKoi8(std::span<char> text) noexcept { Apply(kWin1251ToKoi8, text); }
+bool HaveSsse3() noexcept {
+  static const bool have = [] {
+    __builtin_cpu_init();  // harmless when the runtime's own initialiser has already run
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return have;
+}
+
+void Koi8ToWin1251Plain(std::span<char> text) noexcept { Apply(kKoi8ToWin1251, text); }
+void Win1251ToKoi8Plain(std::span<char> text) noexcept { Apply(kWin1251ToKoi8, text); }
+void Koi8ToWin1251Ssse3(std::span<char> text) noexcept { ApplySsse3<Koi8ToWin1251Map>(text); }
+void Win1251ToKoi8Ssse3(std::span<char> text) noexcept { ApplySsse3<Win1251ToKoi8Map>(text); }
+
+char* Koi8ToWin1251StringPlain(char* text) noexcept { return ApplyToNul(kKoi8ToWin1251, text); }
+char* Win1251ToKoi8StringPlain(char* text) noexcept { return ApplyToNul(kWin1251ToKoi8, text); }
+char* Koi8ToWin1251StringSsse3(char* text) noexcept {
+  return ApplyToNulSsse3<Koi8ToWin1251Map>(text);
+}
+char* Win1251ToKoi8StringSsse3(char* text) noexcept {
+  return ApplyToNulSsse3<Win1251ToKoi8Map>(text);
+}
+
+}  // namespace codepage_detail
+
+void Koi8ToWin1251(std::span<char> text) noexcept { Selected().koi8_to_win1251(text); }
+
+void Win1251ToKoi8(std::span<char> text) noexcept { Selected().win1251_to_koi8(text); }
 
 char* Koi8ToWin1251String(char* text) noexcept {
-  return text == nullptr ? nullptr : ApplyToNul(kKoi8ToWin1251, text);
+  return text == nullptr ? nullptr : Selected().koi8_to_win1251_string(text);
 }
 
 char* Win1251ToKoi8String(char* text) noexcept {
-  return text == nullptr ? nullptr : ApplyToNul(kWin1251ToKoi8, text);
+  return text == nullptr ? nullptr : Selected().win1251_to_koi8_string(text);
 }
 
 }  // namespace velmo

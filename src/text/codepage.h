@@ -88,11 +88,35 @@ void Koi8ToWin1251(std::span<char> text) noexcept;
 void Win1251ToKoi8(std::span<char> text) noexcept;
 
 // The same two conversions on a NUL-terminated string, in one pass that finds
-// the NUL while it converts (eight bytes at a time from the first 8-byte
-// boundary, runs of ASCII left as they are): every byte before the first NUL is rewritten, the NUL and what
-// follows it are never written. Returns `text`; a null pointer comes back
-// unchanged and nothing is touched.
+// the NUL while it converts (runs of ASCII left as they are): every byte
+// before the first NUL is rewritten, the NUL and what follows it are never
+// written. Returns `text`; a null pointer comes back unchanged and nothing is
+// touched.
 char* Koi8ToWin1251String(char* text) noexcept;
 char* Win1251ToKoi8String(char* text) noexcept;
+
+// Two implementations give the same bytes: a plain one (the table byte by
+// byte; the NUL-terminated form eight bytes at a time from the first 8-byte
+// boundary), and an SSSE3 one that looks up the 128 high bytes of 16 bytes at
+// a time with byte shuffles. The SSSE3 one is chosen once, at the first call,
+// when the processor has SSSE3 (the library itself is built for plain i686).
+// They are named here for the tests and benchmarks that must run both; the
+// Ssse3 functions may be called only when HaveSsse3() is true.
+namespace codepage_detail {
+
+// Whether the processor runs SSSE3 code; asked once, safe from any thread.
+bool HaveSsse3() noexcept;
+
+void Koi8ToWin1251Plain(std::span<char> text) noexcept;
+void Win1251ToKoi8Plain(std::span<char> text) noexcept;
+void Koi8ToWin1251Ssse3(std::span<char> text) noexcept;
+void Win1251ToKoi8Ssse3(std::span<char> text) noexcept;
+
+char* Koi8ToWin1251StringPlain(char* text) noexcept;
+char* Win1251ToKoi8StringPlain(char* text) noexcept;
+char* Koi8ToWin1251StringSsse3(char* text) noexcept;
+char* Win1251ToKoi8StringSsse3(char* text) noexcept;
+
+}  // namespace codepage_detail
 
 }  // namespace velmo

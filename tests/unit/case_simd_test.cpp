@@ -1,16 +1,21 @@
 // The in-place walks against their byte tables: the case functions' plain
-// and SSE2 paths, and the code-page conversions' sized and word-at-a-time
-// NUL-terminated forms. Every byte value at every position and alignment,
-// for lengths 0..72; bytes outside the text (before it, and from the NUL on)
-// must never be written.
+// and SSE2 paths, and the code-page conversions' plain and SSSE3 paths (each
+// in its sized and NUL-terminated form). Every byte value at every position
+// and alignment, for lengths 0..72; bytes outside the text (before it, and
+// from the NUL on) must never be written.
 #include "text/case.h"
 #include "text/codepage.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <span>
 #include <string>
 #include <thread>
@@ -19,6 +24,7 @@
 namespace {
 
 namespace cd = velmo::case_detail;
+namespace pd = velmo::codepage_detail;
 
 using SpanFn = void (*)(std::span<char>) noexcept;
 using StringFn = char* (*)(char*) noexcept;
@@ -29,25 +35,32 @@ struct Path {
   SpanFn span;
   StringFn string;
   ByteFn table;
-  bool sse2;
+  bool (*available)() noexcept;  // null: runs everywhere
 };
 
+unsigned char Koi8ToWin1251Byte(unsigned char b) noexcept { return velmo::kKoi8ToWin1251[b]; }
+unsigned char Win1251ToKoi8Byte(unsigned char b) noexcept { return velmo::kWin1251ToKoi8[b]; }
+
 const Path kPaths[] = {
-    {"upper plain", cd::UpperCasePlain, cd::UpperCaseStringPlain, cd::UpperByte, false},
-    {"lower plain", cd::LowerCasePlain, cd::LowerCaseStringPlain, cd::LowerByte, false},
-    {"upper sse2", cd::UpperCaseSse2, cd::UpperCaseStringSse2, cd::UpperByte, true},
-    {"lower sse2", cd::LowerCaseSse2, cd::LowerCaseStringSse2, cd::LowerByte, true},
-    {"koi8-u to 1251", velmo::Koi8ToWin1251, velmo::Koi8ToWin1251String,
-     [](unsigned char b) noexcept { return velmo::kKoi8ToWin1251[b]; }, false},
-    {"1251 to koi8-u", velmo::Win1251ToKoi8, velmo::Win1251ToKoi8String,
-     [](unsigned char b) noexcept { return velmo::kWin1251ToKoi8[b]; }, false},
+    {"upper plain", cd::UpperCasePlain, cd::UpperCaseStringPlain, cd::UpperByte, nullptr},
+    {"lower plain", cd::LowerCasePlain, cd::LowerCaseStringPlain, cd::LowerByte, nullptr},
+    {"upper sse2", cd::UpperCaseSse2, cd::UpperCaseStringSse2, cd::UpperByte, cd::HaveSse2},
+    {"lower sse2", cd::LowerCaseSse2, cd::LowerCaseStringSse2, cd::LowerByte, cd::HaveSse2},
+    {"koi8-u to 1251 plain", pd::Koi8ToWin1251Plain, pd::Koi8ToWin1251StringPlain,
+     Koi8ToWin1251Byte, nullptr},
+    {"1251 to koi8-u plain", pd::Win1251ToKoi8Plain, pd::Win1251ToKoi8StringPlain,
+     Win1251ToKoi8Byte, nullptr},
+    {"koi8-u to 1251 ssse3", pd::Koi8ToWin1251Ssse3, pd::Koi8ToWin1251StringSsse3,
+     Koi8ToWin1251Byte, pd::HaveSsse3},
+    {"1251 to koi8-u ssse3", pd::Win1251ToKoi8Ssse3, pd::Win1251ToKoi8StringSsse3,
+     Win1251ToKoi8Byte, pd::HaveSsse3},
 };
 
 constexpr std::size_t kMaxLength = 72;  // past four 16-byte blocks at any alignment
 constexpr std::size_t kGuard = 32;      // untouched bytes on either side
 constexpr char kGuardByte = 'a';        // a letter: either map would change it
 
-bool Runnable(const Path& p) { return !p.sse2 || cd::HaveSse2(); }
+bool Runnable(const Path& p) { return p.available == nullptr || p.available(); }
 
 // Byte `i` of round `seed`: over the 256 seeds, every position takes every
 // value (with `nonzero`, every value 1..255).
@@ -65,7 +78,8 @@ TEST(CaseSimd, SizedFormEqualsTheTableForEveryByteAtEveryPositionAndAlignment) {
         for (std::size_t seed = 0; seed < 256; ++seed) {
           std::memset(buffer.data(), kGuardByte, buffer.size());
           char* text = buffer.data() + kGuard + align;
-          for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(Pattern(seed, i, false));
+          for (std::size_t i = 0; i < length; ++i)
+            text[i] = static_cast<char>(Pattern(seed, i, false));
           path.span({text, length});
           for (std::size_t i = 0; i < length; ++i) {
             ASSERT_EQ(static_cast<unsigned char>(text[i]), path.table(Pattern(seed, i, false)))
@@ -92,7 +106,8 @@ TEST(CaseSimd, StringFormEqualsTheTableAndStopsAtTheNul) {
         for (std::size_t seed = 0; seed < 255; ++seed) {
           std::memset(buffer.data(), kGuardByte, buffer.size());
           char* text = buffer.data() + kGuard + align;
-          for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(Pattern(seed, i, true));
+          for (std::size_t i = 0; i < length; ++i)
+            text[i] = static_cast<char>(Pattern(seed, i, true));
           text[length] = '\0';
           ASSERT_EQ(path.string(text), text);
           for (std::size_t i = 0; i < length; ++i) {
@@ -120,12 +135,81 @@ TEST(CaseSimd, StringFormOnExactlySizedHeapBlocks) {
     if (!Runnable(path)) continue;
     for (std::size_t length = 0; length <= kMaxLength; ++length) {
       auto text = std::make_unique<char[]>(length + 1);
-      for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(Pattern(length, i, true));
+      for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>(Pattern(length, i, true));
       text[length] = '\0';
       path.string(text.get());
       for (std::size_t i = 0; i < length; ++i) {
         ASSERT_EQ(static_cast<unsigned char>(text[i]), path.table(Pattern(length, i, true)))
             << path.name << " length " << length;
+      }
+    }
+  }
+}
+
+// A string whose NUL is the last byte before a page that cannot be read: the
+// NUL-terminated forms must not load anything past the NUL's page.
+TEST(CaseSimd, StringFormNeverReadsPastTheNulsPage) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* const first = static_cast<char*>(map);
+  ASSERT_EQ(mprotect(first + page, page, PROT_NONE), 0);
+  for (const Path& path : kPaths) {
+    if (!Runnable(path)) continue;
+    for (std::size_t length = 0; length <= kMaxLength; ++length) {
+      char* text = first + page - 1 - length;
+      for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>(Pattern(length, i, true));
+      text[length] = '\0';
+      path.string(text);
+      for (std::size_t i = 0; i < length; ++i) {
+        ASSERT_EQ(static_cast<unsigned char>(text[i]), path.table(Pattern(length, i, true)))
+            << path.name << " length " << length;
+      }
+    }
+  }
+  munmap(map, 2 * page);
+}
+
+// Long texts of ASCII runs (which the vector walks skip whole) between runs of
+// high bytes, every run of a random length, at every alignment; both forms.
+TEST(CaseSimd, LongTextsOfMixedRuns) {
+  std::mt19937 random(7);
+  std::vector<unsigned char> source;
+  while (source.size() < 5000) {
+    const bool ascii = random() % 2 == 0;
+    const std::size_t run = random() % 80;
+    for (std::size_t i = 0; i < run; ++i) {
+      source.push_back(
+          static_cast<unsigned char>(ascii ? 1 + random() % 127 : 0x80 + random() % 128));
+    }
+  }
+  std::vector<char> buffer(kGuard + 16 + source.size() + 1 + kGuard);
+  for (const Path& path : kPaths) {
+    if (!Runnable(path)) continue;
+    for (std::size_t align = 0; align < 16; ++align) {
+      for (const bool nul_terminated : {false, true}) {
+        std::memset(buffer.data(), kGuardByte, buffer.size());
+        char* text = buffer.data() + kGuard + align;
+        std::memcpy(text, source.data(), source.size());
+        if (nul_terminated) {
+          text[source.size()] = '\0';
+          path.string(text);
+        } else {
+          path.span({text, source.size()});
+        }
+        for (std::size_t i = 0; i < source.size(); ++i) {
+          ASSERT_EQ(static_cast<unsigned char>(text[i]), path.table(source[i]))
+              << path.name << " align " << align << " at " << i;
+        }
+        for (std::size_t i = 0; i < buffer.size(); ++i) {
+          const bool inside =
+              i >= kGuard + align && i < kGuard + align + source.size() + (nul_terminated ? 1 : 0);
+          if (!inside) {
+            ASSERT_EQ(buffer[i], kGuardByte) << path.name << " wrote outside at " << i;
+          }
+        }
       }
     }
   }
@@ -168,8 +252,52 @@ TEST(CaseSimd, SelectionFromManyThreadsAtOnce) {
   }
   for (auto& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) {
-    EXPECT_EQ(results[static_cast<std::size_t>(t)], "xxx" + std::string(97 + t, 'X') + "\x59\xC0 ABC");
+    EXPECT_EQ(results[static_cast<std::size_t>(t)],
+              "xxx" + std::string(97 + t, 'X') + "\x59\xC0 ABC");
   }
+}
+
+// The very first code-page calls of a process, from eight threads at once:
+// run in a fresh child process (the "threadsafe" death-test style starts the
+// test binary again for this test alone), so the one-time path selection has
+// not happened yet. The child exits 0 only when every thread got the table's
+// bytes from both conversions in both forms.
+TEST(CaseSimd, CodePageSelectionOnTheFirstCallsFromManyThreads) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        constexpr int kThreads = 8;
+        std::atomic<int> ready{0};
+        std::atomic<bool> all_right{true};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+          threads.emplace_back([t, &ready, &all_right] {
+            std::string source;
+            for (int i = 0; i < 200 + t; ++i)
+              source += static_cast<char>(i % 2 ? 0x80 + (i * 37 + t) % 128 : 'a' + i % 26);
+            std::string koi8 = source, win = source, koi8_sized = source, win_sized = source;
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            velmo::Koi8ToWin1251String(koi8.data());
+            velmo::Win1251ToKoi8String(win.data());
+            velmo::Koi8ToWin1251({koi8_sized.data(), koi8_sized.size()});
+            velmo::Win1251ToKoi8({win_sized.data(), win_sized.size()});
+            for (std::size_t i = 0; i < source.size(); ++i) {
+              const auto b = static_cast<unsigned char>(source[i]);
+              if (static_cast<unsigned char>(koi8[i]) != velmo::kKoi8ToWin1251[b] ||
+                  static_cast<unsigned char>(koi8_sized[i]) != velmo::kKoi8ToWin1251[b] ||
+                  static_cast<unsigned char>(win[i]) != velmo::kWin1251ToKoi8[b] ||
+                  static_cast<unsigned char>(win_sized[i]) != velmo::kWin1251ToKoi8[b]) {
+                all_right = false;
+              }
+            }
+          });
+        }
+        for (auto& th : threads) th.join();
+        std::_Exit(all_right ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
