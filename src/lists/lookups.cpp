@@ -29,9 +29,70 @@ constexpr unsigned DigitValue(char c) noexcept {
 static_assert(DigitValue('0') == 0 && DigitValue('9') == 9 && DigitValue('a') == 10 &&
               DigitValue('F') == 15 && DigitValue('g') == 16 && DigitValue(' ') == 16);
 
+// A plain decimal of at most this many digits (no blank, sign or prefix) is
+// below 10^9, so it is in range whatever its digits are.
+constexpr std::size_t kShortDecimalDigits = 9;
+static_assert(999999999u <= kMaxDecimal);
+
+constexpr bool IsDecimalDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Reads 1..kShortDecimalDigits decimal digits and nothing else into `value`;
+// false for any other text. Where it answers, ParseIntOrZero's full rule gives
+// the same number: no blank, sign or prefix ("0x" needs an x), leading zeros
+// add nothing, and the value is in range.
+inline bool ReadShortDecimal(const char* s, std::size_t n, std::int32_t& value) noexcept {
+  if (n == 0 || n > kShortDecimalDigits) {
+    return false;
+  }
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) - '0';
+    if (d > 9) {
+      return false;
+    }
+    v = v * 10 + d;
+  }
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+// Whether `key` lies in the item read as a number, or, when it holds a dash,
+// as the range from the number before its first dash to the one after it.
+bool KeyInItem(std::string_view s, std::int32_t key) noexcept {
+  // One pass for the common item, digits with at most one dash among them.
+  const char* b = s.data();
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n && IsDecimalDigit(b[i])) ++i;
+  std::int32_t lo = 0;
+  std::int32_t hi = 0;
+  if (i == n) {
+    if (ReadShortDecimal(b, n, lo)) return lo == key;
+  } else if (b[i] == '-' && ReadShortDecimal(b, i, lo) &&
+             ReadShortDecimal(b + i + 1, n - i - 1, hi)) {
+    return lo <= key && key <= hi;
+  }
+  // Anything else by the full rule.
+  const std::size_t dash = s.find('-');
+  if (dash == std::string_view::npos) {
+    return ParseIntOrZero(s) == key;
+  }
+  lo = ParseIntOrZero(s.substr(0, dash));
+  hi = ParseIntOrZero(s.substr(dash + 1));
+  return lo <= key && key <= hi;
+}
+
 }  // namespace
 
 std::int32_t ParseIntOrZero(std::string_view text) noexcept {
+  std::int32_t value = 0;
+  if (ReadShortDecimal(text.data(), text.size(), value)) {
+    return value;
+  }
+  return lists_detail::ParseIntOrZeroFull(text);
+}
+
+std::int32_t lists_detail::ParseIntOrZeroFull(std::string_view text) noexcept {
   if (text.size() > kMaxNumberText) {
     return 0;
   }
@@ -111,7 +172,15 @@ std::int32_t IsInclude(std::string_view needle, std::string_view list) noexcept 
   CommaListCursor cursor(list);
   RawCommaItem item;
   while (cursor.Next(item)) {
-    if (ItemEquals(item, needle)) {
+    if (item.doubled_quotes) {
+      if (ItemEquals(item, needle)) return 1;
+      continue;
+    }
+    // Items of a list often share their first bytes ("item0001", "item0002"):
+    // the last byte tells most of them apart before the whole compare.
+    const std::string_view raw = item.raw;
+    if (raw.size() == needle.size() &&
+        (raw.empty() || (raw.back() == needle.back() && raw == needle))) {
       return 1;
     }
   }
@@ -129,15 +198,7 @@ std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
   CommaListCursor cursor(list);
   RawCommaItem item;
   while (cursor.Next(item)) {
-    const std::string_view s = item.raw;
-    const std::size_t dash = s.find('-');
-    if (dash == std::string_view::npos) {
-      if (ParseIntOrZero(s) == key) return 1;
-    } else {
-      const std::int32_t lo = ParseIntOrZero(s.substr(0, dash));
-      const std::int32_t hi = ParseIntOrZero(s.substr(dash + 1));
-      if (lo <= key && key <= hi) return 1;
-    }
+    if (KeyInItem(item.raw, key)) return 1;
   }
   return 0;
 }

@@ -20,6 +20,12 @@ namespace velmo {
 // which "-" negates within 32 bits. Text longer than 255 bytes reads as 0.
 std::int32_t ParseIntOrZero(std::string_view text) noexcept;
 
+namespace lists_detail {
+// ParseIntOrZero by its full rule alone, without the shortcut for 1 to 9 plain
+// decimal digits that ParseIntOrZero takes first; the tests hold the two equal.
+std::int32_t ParseIntOrZeroFull(std::string_view text) noexcept;
+}  // namespace lists_detail
+
 // The item at 0-based `index` of `list`, as a new server buffer (length + 1
 // bytes from ib_util_malloc). A null pointer when the index is negative or not
 // below the item count, when the item is empty, or when memory runs out.

@@ -1,85 +1,66 @@
 #include "lists/split.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 namespace velmo {
 
+namespace split_detail {
+
+bool HaveSse2() noexcept {
+  static const bool have = [] {
+    __builtin_cpu_init();  // harmless when the runtime's own initialiser has already run
+    return __builtin_cpu_supports("sse2") != 0;
+  }();
+  return have;
+}
+
+__attribute__((target("sse2"))) std::size_t PlainItemEndSse2(const char* s, std::size_t p,
+                                                               std::size_t n) noexcept {
+  const __m128i comma = _mm_set1_epi8(kComma);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i past_blanks = _mm_set1_epi8(0x21);
+  while (p <= n && n - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    // Blanks 0x01..0x20 are the bytes above 0 and below 0x21 as signed bytes;
+    // 0x80..0xFF are negative and so never blanks.
+    const __m128i blank = _mm_and_si128(_mm_cmpgt_epi8(x, zero), _mm_cmplt_epi8(x, past_blanks));
+    const __m128i stop = _mm_or_si128(blank, _mm_cmpeq_epi8(x, comma));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (mask != 0) {
+      return p + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    p += 16;
+  }
+  return PlainItemEnd(s, p, n);
+}
+
+}  // namespace split_detail
+
 namespace {
 
-constexpr char kComma = ',';
-constexpr char kQuote = '"';
-
-// Bytes 0x01..0x20: the space, tab, CR, LF and the other control characters.
-constexpr bool IsBlank(char c) noexcept {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x01 && b <= 0x20;
-}
-static_assert(IsBlank(' ') && IsBlank('\t') && IsBlank('\r') && IsBlank('\n') && IsBlank('\x01'));
-static_assert(!IsBlank('\0') && !IsBlank('!') && !IsBlank('\x7F') && !IsBlank('\x80') &&
-              !IsBlank('\xFF'));
+constexpr char kQuote = split_detail::kQuote;
 
 }  // namespace
 
-bool CommaListCursor::Next(RawCommaItem& item) noexcept {
+std::size_t CommaListCursor::QuotedEnd(std::size_t start, bool& doubled) const noexcept {
   const std::size_t n = text_.size();
   const char* s = text_.data();
-  if (done_ || pos_ >= n) {
-    done_ = true;
-    return false;
-  }
-  std::size_t p = pos_;
-  // One comma separates this item from the one before it.
-  if (!first_ && s[p] == kComma) {
-    ++p;
-  }
-  while (p < n && IsBlank(s[p])) {
-    ++p;
-  }
-  if (p >= n) {
-    // Text ended after a separator: an empty last item. Blank-only text that
-    // never had an item has none.
-    done_ = true;
-    if (first_) {
-      return false;
+  std::size_t q = start;
+  for (;;) {
+    const void* hit = q < n ? std::memchr(s + q, kQuote, n - q) : nullptr;
+    if (hit == nullptr) {
+      return n;
     }
-    item = RawCommaItem{std::string_view{}, false};
-    return true;
-  }
-  if (s[p] == kQuote) {
-    // Runs to the first quote not doubled, or to the end of the text.
-    const std::size_t start = p + 1;
-    std::size_t q = start;
-    bool doubled = false;
-    for (;;) {
-      const void* hit = q < n ? std::memchr(s + q, kQuote, n - q) : nullptr;
-      if (hit == nullptr) {
-        q = n;
-        break;
-      }
-      q = static_cast<std::size_t>(static_cast<const char*>(hit) - s);
-      if (q + 1 < n && s[q + 1] == kQuote) {
-        doubled = true;
-        q += 2;
-        continue;
-      }
-      break;
+    q = static_cast<std::size_t>(static_cast<const char*>(hit) - s);
+    if (q + 1 < n && s[q + 1] == kQuote) {
+      doubled = true;
+      q += 2;
+      continue;
     }
-    item = RawCommaItem{text_.substr(start, q - start), doubled};
-    p = q < n ? q + 1 : n;
-  } else {
-    // Up to the first blank or comma; that byte is left for what follows.
-    const std::size_t start = p;
-    while (p < n && s[p] != kComma && !IsBlank(s[p])) {
-      ++p;
-    }
-    item = RawCommaItem{text_.substr(start, p - start), false};
+    return q;
   }
-  while (p < n && IsBlank(s[p])) {
-    ++p;
-  }
-  first_ = false;
-  pos_ = p;
-  return true;
 }
 
 std::size_t UnquotedSize(const RawCommaItem& item) noexcept {

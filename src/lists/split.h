@@ -35,19 +35,131 @@ struct RawCommaItem {
   bool doubled_quotes = false;
 };
 
+namespace split_detail {
+
+constexpr char kComma = ',';
+constexpr char kQuote = '"';
+
+// Bytes 0x01..0x20: the space, tab, CR, LF and the other control characters.
+constexpr bool IsBlank(char c) noexcept {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x01 && b <= 0x20;
+}
+static_assert(IsBlank(' ') && IsBlank('\t') && IsBlank('\r') && IsBlank('\n') && IsBlank('\x01'));
+static_assert(!IsBlank('\0') && !IsBlank('!') && !IsBlank('\x7F') && !IsBlank('\x80') &&
+              !IsBlank('\xFF'));
+
+// The bytes that end an unquoted item: the comma and the blanks, one table
+// lookup per byte.
+struct StopTable {
+  bool stop[256] = {};
+  constexpr StopTable() {
+    for (int b = 0; b < 256; ++b) {
+      stop[b] = IsBlank(static_cast<char>(b)) || b == kComma;
+    }
+  }
+  constexpr bool operator()(char c) const noexcept { return stop[static_cast<unsigned char>(c)]; }
+};
+inline constexpr StopTable kEndsItem{};
+static_assert(kEndsItem(',') && kEndsItem(' ') && kEndsItem('\x01') && kEndsItem('\x20'));
+static_assert(!kEndsItem('\0') && !kEndsItem('"') && !kEndsItem('-') && !kEndsItem('\x21') &&
+              !kEndsItem('\x7F') && !kEndsItem('\x80') && !kEndsItem('\xFF'));
+
+// The end of an unquoted item whose bytes begin at `p` (p <= n): the position
+// of the first comma or blank at or after `p`, or `n`. Byte by byte.
+inline std::size_t PlainItemEnd(const char* s, std::size_t p, std::size_t n) noexcept {
+  while (p < n && !kEndsItem(s[p])) {
+    ++p;
+  }
+  return p;
+}
+
+// The same answer, 16 bytes at a time while 16 bytes remain (loads stay
+// within s[p..n)), then byte by byte. Runs only where HaveSse2() is true.
+std::size_t PlainItemEndSse2(const char* s, std::size_t p, std::size_t n) noexcept;
+
+// Whether the processor has SSE2, asked once.
+bool HaveSse2() noexcept;
+
+// Below this many bytes left in the text the byte walk is used: the
+// vectorised walk reads 16 at a time.
+inline constexpr std::size_t kWideScanMin = 16;
+
+}  // namespace split_detail
+
 // Walks a list item by item, without allocating. Next() gives the items in
 // order, exactly those of SplitCommaList(text), so a caller may stop as soon
 // as it has its answer. The text must outlive the cursor and its items.
 class CommaListCursor {
  public:
-  explicit CommaListCursor(std::string_view text) noexcept : text_(text) {}
+  explicit CommaListCursor(std::string_view text) noexcept
+      : text_(text), wide_(split_detail::HaveSse2()) {}
 
-  // The next item, or false when the list has no more items.
-  bool Next(RawCommaItem& item) noexcept;
+  // The same walk with the SSE2 scan of unquoted items turned off (`wide`
+  // false) or left as the processor allows (true); the tests run both.
+  CommaListCursor(std::string_view text, bool wide) noexcept
+      : text_(text), wide_(wide && split_detail::HaveSse2()) {}
+
+  // The next item, or false when the list has no more items. Inline: the
+  // lookups call it once per item.
+  bool Next(RawCommaItem& item) noexcept {
+    using split_detail::IsBlank;
+    const std::size_t n = text_.size();
+    const char* s = text_.data();
+    if (done_ || pos_ >= n) {
+      done_ = true;
+      return false;
+    }
+    std::size_t p = pos_;
+    // One comma separates this item from the one before it.
+    if (!first_ && s[p] == split_detail::kComma) {
+      ++p;
+    }
+    while (p < n && IsBlank(s[p])) {
+      ++p;
+    }
+    if (p >= n) {
+      // Text ended after a separator: an empty last item. Blank-only text
+      // that never had an item has none.
+      done_ = true;
+      if (first_) {
+        return false;
+      }
+      item = RawCommaItem{std::string_view{}, false};
+      return true;
+    }
+    if (s[p] == split_detail::kQuote) {
+      // Runs to the first quote not doubled, or to the end of the text.
+      const std::size_t start = p + 1;
+      bool doubled = false;
+      const std::size_t q = QuotedEnd(start, doubled);
+      item = RawCommaItem{std::string_view(s + start, q - start), doubled};
+      p = q < n ? q + 1 : n;
+    } else {
+      // Up to the first blank or comma; that byte is left for what follows.
+      const std::size_t start = p;
+      p = wide_ && n - p >= split_detail::kWideScanMin
+              ? split_detail::PlainItemEndSse2(s, p, n)
+              : split_detail::PlainItemEnd(s, p, n);
+      item = RawCommaItem{std::string_view(s + start, p - start), false};
+    }
+    while (p < n && IsBlank(s[p])) {
+      ++p;
+    }
+    first_ = false;
+    pos_ = p;
+    return true;
+  }
 
  private:
+  // The position of the quote that closes a quoted item whose bytes begin at
+  // `start` (the first quote not doubled), or the text's size when none does;
+  // sets `doubled` when the item holds a doubled quote.
+  std::size_t QuotedEnd(std::size_t start, bool& doubled) const noexcept;
+
   std::string_view text_;
   std::size_t pos_ = 0;
+  bool wide_ = false;
   bool first_ = true;
   bool done_ = false;
 };

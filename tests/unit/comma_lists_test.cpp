@@ -163,18 +163,19 @@ TEST(SplitCommaList, MatchesTheStepsOnGeneratedLists) {
 // ---- The lookups agree with splitting the whole list -----------------------
 
 // What IN_NUMBER_LIST answers, computed from the whole split list.
+// Numbers are read by ParseIntOrZero's full rule, without its shortcut.
 std::int32_t KeyInItems(std::string_view list, std::int32_t key) {
+  const auto parse = velmo::lists_detail::ParseIntOrZeroFull;
   if (list.find_first_of(",-") == std::string_view::npos) {
-    return velmo::ParseIntOrZero(list) == key;
+    return parse(list) == key;
   }
   for (const auto& item : Split(list)) {
     const auto dash = item.find('-');
     if (dash == std::string::npos) {
-      if (velmo::ParseIntOrZero(item) == key) return 1;
+      if (parse(item) == key) return 1;
     } else {
       const std::string_view v = item;
-      if (velmo::ParseIntOrZero(v.substr(0, dash)) <= key &&
-          key <= velmo::ParseIntOrZero(v.substr(dash + 1))) {
+      if (parse(v.substr(0, dash)) <= key && key <= parse(v.substr(dash + 1))) {
         return 1;
       }
     }
@@ -206,6 +207,103 @@ TEST(ListLookups, AgreeWithTheWholeSplitOnGeneratedLists) {
     for (std::int32_t key : {-1, 0, 1, 2, 3, 5, 0x123, 0x23}) {
       EXPECT_EQ(velmo::IsKeyGenInStr(list, key), KeyInItems(list, key))
           << "list <" << list << "> key " << key;
+    }
+  }
+}
+
+// Longer lists, with items long enough for the 16-byte scan of unquoted items:
+// runs of ordinary bytes (NUL and high bytes among them) cut by every byte
+// that matters to the rule.
+std::vector<std::string> GeneratedLongLists() {
+  std::mt19937 rng(5150u);
+  const std::string_view plain = std::string_view("abcXYZ09-$\x7F\x80\xFF\x21\0", 15);
+  const std::string_view cuts = ",,, \t\x01\x20\"";
+  std::vector<std::string> lists;
+  for (int i = 0; i < 1500; ++i) {
+    std::string s;
+    const int len = static_cast<int>(rng() % 120);
+    while (static_cast<int>(s.size()) < len) {
+      const int run = static_cast<int>(rng() % 40);
+      for (int j = 0; j < run; ++j) s += plain[rng() % plain.size()];
+      s += cuts[rng() % cuts.size()];
+    }
+    lists.push_back(s);
+  }
+  return lists;
+}
+
+std::vector<std::string> CursorItems(std::string_view text, bool wide) {
+  std::vector<std::string> out;
+  velmo::CommaListCursor cursor(text, wide);
+  velmo::RawCommaItem item;
+  while (cursor.Next(item)) {
+    std::string bytes(velmo::UnquotedSize(item), '\0');
+    velmo::CopyItem(item, bytes.data());
+    out.push_back(bytes);
+  }
+  return out;
+}
+
+TEST(SplitCommaList, PlainAndWideScansMatchTheStepsOnLongLists) {
+  for (const auto& list : GeneratedLongLists()) {
+    const Items expected = ReferenceSplit(list);
+    EXPECT_EQ(CursorItems(list, false), expected) << "list <" << list << ">";
+    EXPECT_EQ(CursorItems(list, true), expected) << "list <" << list << ">";
+    EXPECT_EQ(Split(list), expected) << "list <" << list << ">";
+  }
+}
+
+// The end of an unquoted item, found byte by byte and 16 bytes at a time:
+// every byte value as the first stop at every place in a 16-byte block and
+// past it, with ordinary bytes of both halves before it.
+TEST(SplitCommaList, WideItemScanFindsEveryStopByte) {
+  if (!velmo::split_detail::HaveSse2()) GTEST_SKIP() << "no SSE2 on this processor";
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string s(48, 'a');
+      for (std::size_t i = 0; i < s.size(); ++i) s[i] = "a\0\x80\xFF\x7F\x21"[i % 6];
+      s[at] = static_cast<char>(b);
+      for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+        for (std::size_t n : {s.size(), at + 1, at + 16, std::size_t{17}}) {
+          if (n > s.size() || from > n) continue;
+          EXPECT_EQ(velmo::split_detail::PlainItemEndSse2(s.data(), from, n),
+                    velmo::split_detail::PlainItemEnd(s.data(), from, n))
+              << "byte " << b << " at " << at << " from " << from << " size " << n;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(velmo::split_detail::PlainItemEnd("ab,", 0, 3), 2u);
+  EXPECT_EQ(velmo::split_detail::PlainItemEnd("ab\x20", 0, 3), 2u);
+  EXPECT_EQ(velmo::split_detail::PlainItemEnd(std::string_view("a\0b", 3).data(), 0, 3), 3u);
+}
+
+// Number lists for IsKeyGenInStr: digit runs of every length up to 11 (the
+// shortcut reads up to 9), single and doubled dashes, signs, prefixes, blanks
+// and quotes, with keys taken from around the list's own numbers.
+TEST(ListLookups, NumberListsAgreeWithTheFullRule) {
+  std::mt19937 rng(9091u);
+  const std::string_view extra = "-- +$x\"\t,";
+  for (int i = 0; i < 3000; ++i) {
+    std::string s;
+    std::vector<std::int32_t> keys = {0, -1, 1, INT32_MAX, INT32_MIN};
+    const int items = static_cast<int>(rng() % 6) + 1;
+    for (int k = 0; k < items; ++k) {
+      if (k != 0) s += rng() % 4 ? "," : ", ";
+      for (int piece = 0; piece < (rng() % 2 ? 2 : 1); ++piece) {
+        if (piece == 1) s += '-';
+        if (rng() % 6 == 0) s += extra[rng() % extra.size()];
+        const int len = static_cast<int>(rng() % 12);
+        std::string digits;
+        for (int d = 0; d < len; ++d) digits += static_cast<char>('0' + rng() % 10);
+        if (rng() % 4 == 0 && !digits.empty()) digits[0] = '0';
+        s += digits;
+        const std::int32_t v = velmo::lists_detail::ParseIntOrZeroFull(digits);
+        keys.insert(keys.end(), {v, v - (v > INT32_MIN ? 1 : 0), v + (v < INT32_MAX ? 1 : 0)});
+      }
+    }
+    for (const std::int32_t key : keys) {
+      EXPECT_EQ(velmo::IsKeyGenInStr(s, key), KeyInItems(s, key)) << "list <" << s << "> key " << key;
     }
   }
 }
@@ -410,9 +508,50 @@ TEST(ParseIntOrZero, ReadsEveryPrefixSignAndRange) {
       {"&40000000000", 0},
       {"&20000000000", INT32_MIN},
       {"-&7", -7},
+      // Plain digits around the nine that the shortcut reads.
+      {"000000000", 0},
+      {"999999999", 999999999},
+      {"123456789", 123456789},
+      {"0123456789", 123456789},
+      {"1234567890", 1234567890},
+      {"9999999999", 0},
+      {"1-2", 0},
+      {"12\xB3", 0},
+      {"1/", 0},
+      {"1:", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(velmo::ParseIntOrZero(c.text), c.expected) << "<" << c.text << ">";
+    EXPECT_EQ(velmo::lists_detail::ParseIntOrZeroFull(c.text), c.expected) << "<" << c.text << ">";
+  }
+}
+
+// ParseIntOrZero reads 1 to 9 plain digits by a shortcut; on every kind of
+// text it must answer as the full rule does.
+TEST(ParseIntOrZero, ShortcutAgreesWithTheFullRule) {
+  std::vector<std::string> texts = {
+      "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295", "4294967296",
+      "02147483647", "002147483648", "-02147483648", "+02147483647", "0x7FFFFFFF", "0",
+      std::string(255, '9'), std::string(256, '9'), std::string(254, '0') + "7",
+      std::string(255, '0') + "7", std::string(9, '9'), std::string(10, '9'),
+  };
+  std::mt19937 rng(77u);
+  const std::string_view digits = "0123456789";
+  const std::string_view others = " \t-+$xX%&/:aF\xB0\"";
+  for (int len = 1; len <= 12; ++len) {
+    for (int round = 0; round < 400; ++round) {
+      std::string t;
+      for (int i = 0; i < len; ++i) t += digits[rng() % digits.size()];
+      // Often leading zeros, sometimes a byte that is not a digit somewhere.
+      if (round % 3 == 0) t.replace(0, rng() % (t.size() + 1), rng() % t.size() + 1, '0');
+      t.resize(static_cast<std::size_t>(len));
+      if (round % 4 == 1) t[rng() % t.size()] = others[rng() % others.size()];
+      if (round % 5 == 2) t.insert(0, 1, others[rng() % others.size()]);
+      texts.push_back(t);
+    }
+  }
+  for (const auto& t : texts) {
+    EXPECT_EQ(velmo::ParseIntOrZero(t), velmo::lists_detail::ParseIntOrZeroFull(t)) << "<" << t << ">";
   }
 }
 
