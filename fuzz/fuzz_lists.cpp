@@ -88,6 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string list = in.CString();
   const auto items = velmo::SplitCommaList(list);
 
+  // The cursor with its 16-byte scan of unquoted items turned off walks to
+  // the same items.
+  {
+    velmo::CommaListCursor plain(list, false);
+    velmo::RawCommaItem raw;
+    std::size_t count = 0;
+    while (plain.Next(raw)) {
+      FUZZ_CHECK(count < items.size() && velmo::ItemEquals(raw, items[count].text()),
+                 "the byte walk and the 16-byte scan cut the same items");
+      ++count;
+    }
+    FUZZ_CHECK(count == items.size(), "the byte walk and the 16-byte scan find as many items");
+  }
+
   // GetCommaText: every item (the first 64), both sides of the range, and
   // the fuzzed index.
   for (std::int32_t i = -1; i <= static_cast<std::int32_t>(items.size()) && i <= 64; ++i) {
