@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace velmo {
 
@@ -194,16 +195,40 @@ struct Win1251ToKoi8Map {
   static constexpr const ShuffleTables& kShuffles = kWin1251ToKoi8Shuffles;
 };
 
+constexpr bool RowIsZero(const ShuffleTables& s, int i) {
+  for (unsigned char b : s.row[i]) {
+    if (b != 0) return false;
+  }
+  return true;
+}
+// 0x80..0x9F change in neither direction: two of the eight shuffles are left out.
+static_assert(RowIsZero(kKoi8ToWin1251Shuffles, 0) && RowIsZero(kKoi8ToWin1251Shuffles, 1) &&
+              RowIsZero(kWin1251ToKoi8Shuffles, 0) && RowIsZero(kWin1251ToKoi8Shuffles, 1));
+
+// Adds table `I`'s entries for the rows from I on; an all-zero table adds
+// nothing and is skipped at compile time.
+template <class Map, int I>
+VELMO_SSSE3_INLINE __m128i AddRow(__m128i change, __m128i y) {
+  if constexpr (RowIsZero(Map::kShuffles, I)) {
+    return change;
+  } else {
+    const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(Map::kShuffles.row[I]));
+    const __m128i index = _mm_sub_epi8(y, _mm_set1_epi8(static_cast<char>(16 * I)));
+    return _mm_xor_si128(change, _mm_shuffle_epi8(table, index));
+  }
+}
+
+template <class Map, int... I>
+VELMO_SSSE3_INLINE __m128i Changes(__m128i y, std::integer_sequence<int, I...>) {
+  __m128i change = _mm_setzero_si128();
+  ((change = AddRow<Map, I>(change, y)), ...);
+  return change;
+}
+
 template <class Map>
 VELMO_SSSE3_INLINE __m128i Map16(__m128i x) {
-  const __m128i* rows = reinterpret_cast<const __m128i*>(Map::kShuffles.row);
-  const __m128i sixteen = _mm_set1_epi8(16);
-  __m128i index = _mm_xor_si128(x, _mm_set1_epi8(static_cast<char>(0x80)));
-  __m128i change = _mm_shuffle_epi8(_mm_load_si128(rows), index);
-  for (int i = 1; i < 8; ++i) {
-    index = _mm_sub_epi8(index, sixteen);
-    change = _mm_xor_si128(change, _mm_shuffle_epi8(_mm_load_si128(rows + i), index));
-  }
+  const __m128i y = _mm_xor_si128(x, _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i change = Changes<Map>(y, std::make_integer_sequence<int, 8>{});
   const __m128i high = _mm_cmplt_epi8(x, _mm_setzero_si128());
   return _mm_xor_si128(x, _mm_and_si128(change, high));
 }
