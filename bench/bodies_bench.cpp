@@ -328,6 +328,29 @@ void Koi8ToWin1251_mostly_ascii(benchmark::State& state) {
 }
 BENCHMARK(Koi8ToWin1251_mostly_ascii)->Arg(kLong);
 
+// Russian text in KOI8-U (words of Cyrillic letters between spaces and
+// punctuation), through the selected path and through the plain one.
+template <char* (*F)(char*) noexcept>
+void Koi8ToWin1251Cyrillic(benchmark::State& state) {
+  std::string s;
+  while (s.size() < static_cast<std::size_t>(state.range(0))) {
+    s += "\xF4\xC1\xD2\xC9\xC6 \xE4\xCF\xCD\xC1\xDB\xCE\xC9\xCA, "
+         "\xCB\xD7\xC1\xD2\xD4\xC9\xD2\xC1 12. ";
+  }
+  s.resize(static_cast<std::size_t>(state.range(0)));
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(F(s.data()));
+    benchmark::ClobberMemory();
+  });
+  SetBytes(state);
+}
+BENCHMARK(Koi8ToWin1251Cyrillic<velmo::Koi8ToWin1251String>)
+    ->Name("Koi8ToWin1251_cyrillic")->Arg(kLong);
+BENCHMARK(Koi8ToWin1251Cyrillic<velmo::codepage_detail::Koi8ToWin1251StringPlain>)
+    ->Name("Koi8ToWin1251_cyrillic_plain")->Arg(kLong);
+BENCHMARK(InPlaceString<Call<velmo::codepage_detail::Koi8ToWin1251StringPlain>>)
+    ->Name("Koi8ToWin1251_plain")->Arg(kLong);
+
 // The two case paths by name, and the earlier measure-then-convert form.
 BENCHMARK(InPlaceString<Call<velmo::case_detail::UpperCaseStringPlain>>)
     ->Name("UpperCase_plain")->Arg(kLong);
@@ -518,6 +541,13 @@ const Ratio kRatios[] = {
      "the earlier measure-then-convert form (no target)"},
     {"Koi8ToWin1251_mostly_ascii/65536", "PlainTableLoop/65536", 0,
      "mostly ASCII text against the table loop (no target)"},
+    {"Koi8ToWin1251_cyrillic/65536", "PlainTableLoop/65536", 1,
+     "Russian text against the table loop"},
+    {"Koi8ToWin1251_cyrillic/65536", "Memcpy/65536", 0, "Russian text against memcpy (no target)"},
+    {"Koi8ToWin1251_plain/65536", "PlainTableLoop/65536", 0,
+     "plain path against the table loop (no target)"},
+    {"Koi8ToWin1251_cyrillic_plain/65536", "PlainTableLoop/65536", 0,
+     "plain path, Russian text, against the table loop (no target)"},
     {"GetCommaText/100000", "GetCommaText/6250", 17, "16x the items"},
     {"IsInclude/100000", "IsInclude/6250", 17, "16x the items"},
     {"IsKeyGenInStr/100000", "IsKeyGenInStr/6250", 17, "16x the items"},

@@ -3,7 +3,6 @@
 #include <tmmintrin.h>
 
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace velmo {
@@ -245,19 +244,21 @@ VELMO_SSSE3 void ApplySsse3(std::span<char> text) noexcept {
 }
 
 // One aligned block: converted and stored whole when it holds no NUL (true:
-// go on), else only its bytes before the NUL are written (false: done).
+// go on), else only its bytes before the NUL are rewritten, one at a time
+// through the table (false: done). The last block goes through no buffer on
+// the stack: this code runs uninstrumented (see below), and a memcpy out of
+// such a buffer is still checked by AddressSanitizer, which reported it as
+// stack-use-after-scope in the sanitizer build.
 template <class Map>
 VELMO_SSSE3_INLINE bool Block(char* p, __m128i x) {
-  const __m128i y = Map16<Map>(x);
   const unsigned nul =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
   if (nul == 0) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), y);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), Map16<Map>(x));
     return true;
   }
-  alignas(16) char block[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(block), y);
-  std::memcpy(p, block, static_cast<std::size_t>(__builtin_ctz(nul)));
+  auto* u = reinterpret_cast<unsigned char*>(p);
+  for (const unsigned char* end = u + __builtin_ctz(nul); u != end; ++u) *u = Map::kTable[*u];
   return false;
 }
 
