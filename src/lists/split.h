@@ -85,6 +85,10 @@ bool HaveSse2() noexcept;
 // vectorised walk reads 16 at a time.
 inline constexpr std::size_t kWideScanMin = 16;
 
+// The cursor reads this many bytes of an unquoted item itself before it hands
+// the rest to the 16-byte scan: short items never pay for the call.
+inline constexpr std::size_t kHeadBytes = 8;
+
 }  // namespace split_detail
 
 // Walks a list item by item, without allocating. Next() gives the items in
@@ -137,10 +141,16 @@ class CommaListCursor {
       p = q < n ? q + 1 : n;
     } else {
       // Up to the first blank or comma; that byte is left for what follows.
+      // The first bytes here (most items end within them), the rest of a
+      // longer item 16 bytes at a time where that is on.
       const std::size_t start = p;
-      p = wide_ && n - p >= split_detail::kWideScanMin
-              ? split_detail::PlainItemEndSse2(s, p, n)
-              : split_detail::PlainItemEnd(s, p, n);
+      const std::size_t head = n - p > split_detail::kHeadBytes ? p + split_detail::kHeadBytes : n;
+      p = split_detail::PlainItemEnd(s, p, head);
+      if (p == head && p < n) {
+        p = wide_ && n - p >= split_detail::kWideScanMin
+                ? split_detail::PlainItemEndSse2(s, p, n)
+                : split_detail::PlainItemEnd(s, p, n);
+      }
       item = RawCommaItem{std::string_view(s + start, p - start), false};
     }
     while (p < n && IsBlank(s[p])) {
