@@ -176,27 +176,26 @@ VELMO_SSE2 void ApplySse2(std::span<char> text) noexcept {
 }
 
 // One aligned block: converted and stored whole when it holds no NUL (true:
-// go on), else only its bytes before the NUL are written (false: done).
+// go on), else only its bytes before the NUL are converted (false: done).
 template <class Case>
 VELMO_SSE2_INLINE bool Block(char* p, __m128i x) {
-  const __m128i y = Case::Map(x);
   const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
   if (nul == 0) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), y);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), Case::Map(x));
     return true;
   }
-  alignas(16) char block[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(block), y);
-  std::memcpy(p, block, static_cast<std::size_t>(__builtin_ctz(nul)));
+  // The bytes before the NUL are finished through the table, in place: no
+  // stack copy, so nothing outside the text is touched in this block.
+  auto* u = reinterpret_cast<unsigned char*>(p);
+  for (const unsigned char* end = u + __builtin_ctz(nul); u != end; ++u) *u = Case::kTable[*u];
   return false;
 }
 
 // One pass to the NUL. Bytes up to the first 16-byte boundary go one at a
 // time, then one aligned 16-byte block if needed to reach a 32-byte boundary;
 // from there two aligned blocks are loaded at a time, tested together for a
-// NUL and, when they hold none, converted and stored whole. The block holding
-// the NUL is converted in a register and only its bytes before the NUL are
-// written back.
+// NUL and, when they hold none, converted and stored whole. In the block
+// holding the NUL only the bytes before the NUL are converted.
 //
 // An aligned 16-byte load, and an aligned pair of them, never crosses a page,
 // so the bytes read past the NUL lie on the page the NUL is on and the load

@@ -60,12 +60,7 @@ constexpr std::size_t kMaxLength = 72;  // past four 16-byte blocks at any align
 constexpr std::size_t kGuard = 32;      // untouched bytes on either side
 constexpr char kGuardByte = 'a';        // a letter: either map would change it
 
-// Kept out of line: inlined into the tests below it changed their stack so
-// that the sanitizer build reported the case SSE2 walk's copy out of its own
-// 16-byte stack buffer (in an uninstrumented function) as
-// stack-use-after-scope, a report about stale stack poison, not about the
-// text. The code-page walk copies through no such buffer.
-__attribute__((noinline)) bool Runnable(const Path& p) {
+bool Runnable(const Path& p) {
   return p.available == nullptr || p.available();
 }
 
