@@ -141,16 +141,24 @@ class CommaListCursor {
       p = q < n ? q + 1 : n;
     } else {
       // Up to the first blank or comma; that byte is left for what follows.
-      // The first bytes here (most items end within them), the rest of a
-      // longer item 16 bytes at a time where that is on.
+      // Short items end within the first bytes, read here; the rest of a
+      // longer item goes 16 bytes at a time where that is on. Items of a list
+      // tend to be alike, so after a long item the next one goes to the
+      // 16-byte scan at once. Every way finds the same first comma or blank.
       const std::size_t start = p;
-      const std::size_t head = n - p > split_detail::kHeadBytes ? p + split_detail::kHeadBytes : n;
-      p = split_detail::PlainItemEnd(s, p, head);
-      if (p == head && p < n) {
-        p = wide_ && n - p >= split_detail::kWideScanMin
-                ? split_detail::PlainItemEndSse2(s, p, n)
-                : split_detail::PlainItemEnd(s, p, n);
+      if (long_items_ && wide_ && n - p >= split_detail::kWideScanMin) {
+        p = split_detail::PlainItemEndSse2(s, p, n);
+      } else {
+        const std::size_t head =
+            n - p > split_detail::kHeadBytes ? p + split_detail::kHeadBytes : n;
+        p = split_detail::PlainItemEnd(s, p, head);
+        if (p == head && p < n) {
+          p = wide_ && n - p >= split_detail::kWideScanMin
+                  ? split_detail::PlainItemEndSse2(s, p, n)
+                  : split_detail::PlainItemEnd(s, p, n);
+        }
       }
+      long_items_ = p - start >= split_detail::kHeadBytes;
       item = RawCommaItem{std::string_view(s + start, p - start), false};
     }
     while (p < n && IsBlank(s[p])) {
@@ -170,6 +178,7 @@ class CommaListCursor {
   std::string_view text_;
   std::size_t pos_ = 0;
   bool wide_ = false;
+  bool long_items_ = false;  // the last unquoted item had kHeadBytes or more
   bool first_ = true;
   bool done_ = false;
 };
