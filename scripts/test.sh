@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds libvelmo and runs every test: unit tests, ABI tests on the loaded
-# library, and SQL tests in the embedded Firebird 3 engine.
+# library, memory-exhaustion tests, SQL, BLOB and concurrency tests in the
+# embedded Firebird 3 engine; then the same again under AddressSanitizer and
+# UBSan, and a short fuzz run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
