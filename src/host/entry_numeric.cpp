@@ -1,5 +1,6 @@
 // Entry points of the bit and rounding functions. Integers and doubles arrive
-// by reference; a null pointer reads as 0 (see ArgValue).
+// by reference; a null pointer reads as 0 (see ArgValue). Doubles go through
+// ArgDouble, so no bit pattern raises a floating-point exception on loading.
 #include <cstdint>
 
 #include "host/export.h"
@@ -23,10 +24,12 @@ VELMO_EXPORT int32_t GetBits(const int32_t* value, const int32_t* high, const in
   return velmo::GetBits(velmo::ArgValue(value), velmo::ArgValue(high), velmo::ArgValue(low));
 }
 
-VELMO_EXPORT int32_t GetFracMult(const double* x) { return velmo::GetFracMult(velmo::ArgValue(x)); }
+VELMO_EXPORT int32_t GetFracMult(const double* x) {
+  return velmo::GetFracMult(velmo::ArgDouble(x));
+}
 
-VELMO_EXPORT int32_t Round(const double* x) { return velmo::Round(velmo::ArgValue(x)); }
+VELMO_EXPORT int32_t Round(const double* x) { return velmo::Round(velmo::ArgDouble(x)); }
 
-VELMO_EXPORT int32_t Trunc(const double* x) { return velmo::Trunc(velmo::ArgValue(x)); }
+VELMO_EXPORT int32_t Trunc(const double* x) { return velmo::Trunc(velmo::ArgDouble(x)); }
 
-VELMO_EXPORT double Trunc_flt(const double* x) { return velmo::TruncFlt(velmo::ArgValue(x)); }
+VELMO_EXPORT double Trunc_flt(const double* x) { return velmo::TruncFlt(velmo::ArgDouble(x)); }

@@ -1,3 +1,8 @@
+// 64-bit time_t here: the offset is taken from the clock at load, which a
+// 32-bit time() can no longer give after January 2038.
+#define _FILE_OFFSET_BITS 64
+#define _TIME_BITS 64
+
 #include "host/load_state.h"
 
 #include <unistd.h>

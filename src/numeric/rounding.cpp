@@ -14,6 +14,9 @@ std::int32_t Round(double x) noexcept {
   if (!whole) {
     return 0;
   }
+  // The rest below is exact only at the full 64-bit precision; a caller may
+  // run with the x87 precision set lower.
+  ExtendedPrecisionScope extended;
   // x - whole is exact: both are within one unit of each other and x is a double.
   const long double rest = static_cast<long double>(x) - static_cast<long double>(*whole);
   // Work on the unsigned pattern: only the low 32 bits are kept, and a step

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 
@@ -50,32 +52,62 @@ TEST(NumericEntries, RoundingFunctions) {
 }
 
 TEST(NumericEntries, BadDoublesReturnWithoutTrapping) {
-  // Unmask the x87 invalid-operation and overflow exceptions, as a strict host
-  // might: an unchecked conversion of NaN or 1e300 would then raise SIGFPE.
+  // Unmask the x87 invalid-operation, denormal-operand and overflow
+  // exceptions, as a strict host might: an unchecked conversion of NaN or
+  // 1e300, or merely loading a signalling NaN or a subnormal, would then
+  // raise SIGFPE. Afterwards none of those flags may be set either.
+  constexpr std::uint16_t kInvalid = 0x01, kDenormal = 0x02, kOverflow = 0x08;
   std::uint16_t saved;
   __asm__ __volatile__("fnstcw %0" : "=m"(saved));
-  const std::uint16_t strict = static_cast<std::uint16_t>(saved & ~0x0009u);  // IM, OM
+  const std::uint16_t strict = static_cast<std::uint16_t>(saved & ~(kInvalid | kDenormal | kOverflow));
   __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(strict));
   const auto trunc = so::Entry<IntOfDouble>("Trunc");
   const auto round = so::Entry<IntOfDouble>("Round");
   const auto trunc_flt = so::Entry<DoubleOfDouble>("Trunc_flt");
   const auto frac_mult = so::Entry<IntOfDouble>("GetFracMult");
-  const double values[] = {std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(), 1e300, -1e300,
-                           std::numeric_limits<double>::denorm_min(), 9223372036854775808.0};
-  std::int32_t sink = 0;
-  double fsink = 0;
-  for (const double& x : values) {
-    sink += trunc(&x) + round(&x) + frac_mult(&x);
-    fsink += std::isnan(trunc_flt(&x)) ? 1 : 0;
+  const std::uint64_t patterns[] = {
+      0x7FF8000000000000u,  // quiet NaN
+      0x7FF0000000000001u,  // signalling NaN
+      0xFFF4000000000000u,  // negative signalling NaN
+      0x7FF0000000000000u,  // +infinity
+      0xFFF0000000000000u,  // -infinity
+      0x7E37E43C8800759Cu,  // 1e300
+      0xFE37E43C8800759Cu,  // -1e300
+      0x0000000000000001u,  // smallest subnormal
+      0x800FFFFFFFFFFFFFu,  // largest negative subnormal
+      0x43E0000000000000u,  // 2^63
+  };
+  std::int32_t results[4 * std::size(patterns)];
+  double flt_results[std::size(patterns)];
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < std::size(patterns); ++i) {
+    double x;
+    std::memcpy(&x, &patterns[i], sizeof x);  // no floating-point load
+    results[k++] = trunc(&x);
+    results[k++] = round(&x);
+    results[k++] = frac_mult(&x);
+    flt_results[i] = trunc_flt(&x);
   }
-  std::uint16_t after;
-  __asm__ __volatile__("fnstcw %0" : "=m"(after));
+  std::uint16_t after, status;
+  __asm__ __volatile__("fnstcw %0\n\tfnstsw %1" : "=m"(after), "=m"(status));
   __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(saved));
   EXPECT_EQ(after, strict) << "an entry point left the control word changed";
-  EXPECT_EQ(fsink, 0);
-  (void)sink;
+  EXPECT_EQ(status & (kInvalid | kDenormal | kOverflow), 0) << "exception flags raised: " << status;
+  // Every NaN and subnormal answers as documented: NaN 0 / 0 / 100000 / 0.0,
+  // a subnormal as 0 does.
+  for (std::size_t i : {0u, 1u, 2u}) {
+    EXPECT_EQ(results[3 * i], 0);
+    EXPECT_EQ(results[3 * i + 1], 0);
+    EXPECT_EQ(results[3 * i + 2], 100000);
+    EXPECT_EQ(flt_results[i], 0.0);
+  }
+  for (std::size_t i : {7u, 8u}) {
+    EXPECT_EQ(results[3 * i], 0);
+    EXPECT_EQ(results[3 * i + 1], 0);
+    EXPECT_EQ(results[3 * i + 2], 100);
+    EXPECT_EQ(flt_results[i], 0.0);
+    EXPECT_FALSE(std::signbit(flt_results[i]));
+  }
 }
 
 }  // namespace

@@ -207,6 +207,21 @@ TEST(GetFracMult, ResultDoesNotDependOnTheCallersPrecisionSetting) {
   EXPECT_EQ(cw, double_precision);
 }
 
+TEST(Round, ResultDoesNotDependOnTheCallersPrecisionSetting) {
+  // At 24-bit precision 2.5000000001 - 2 would round to exactly 0.5 and the
+  // tie would go to the even 2; in the extended format the rest stays above
+  // one half.
+  std::uint16_t saved, cw;
+  __asm__ __volatile__("fnstcw %0" : "=m"(saved));
+  const std::uint16_t single_precision = static_cast<std::uint16_t>(saved & ~0x0300u);
+  __asm__ __volatile__("fldcw %0" : : "m"(single_precision));
+  const std::int32_t result = velmo::Round(2.5000000001);
+  __asm__ __volatile__("fnstcw %0" : "=m"(cw));
+  __asm__ __volatile__("fldcw %0" : : "m"(saved));
+  EXPECT_EQ(result, 3);
+  EXPECT_EQ(cw, single_precision);
+}
+
 // The x87 exception flags raised so far (invalid, denormal, zero-divide,
 // overflow, underflow, precision), cleared by the call.
 std::uint16_t TakeFpuExceptionFlags() {
