@@ -358,16 +358,18 @@ TEST(MemoryExhaustion, GetBlobFieldGivesNullAndKeepsNothing) {
     long min_requests;
   };
   const std::vector<Case> cases = {
+      // Records whose read buffer (longest segment + 16) is larger than the
+      // stack arena of the entry point, so that it comes from the heap.
       // The value is found in the second and third segments; reading stops after it.
-      {{"a=1\r", "\nb=", "2\n", std::string(300, 'p'), "\nc=3"}, 300, 0, "B", false, Text("2"), 2},
-      // A name split across segments and a value that outgrows a short string.
-      {{"na", "me=" + std::string(40, 'v')}, 43, 45, "name", false, Text(std::string(40, 'v')), 3},
+      {{"a=1\r", "\nb=", "2\n", std::string(300, 'p'), "\nc=3"}, 4000, 0, "B", false, Text("2"), 2},
+      // A name split across segments and a value that outgrows the arena.
+      {{"na", "me=" + std::string(3000, 'v')}, 3003, 0, "name", false, Text(std::string(3000, 'v')), 3},
       // A 4 MB BLOB in 65535-byte segments.
       {big_parts, 65535, static_cast<std::int32_t>(big.size() + 10), "KEY", false, Text("found"), 2},
       // A stuck reader: read buffer and value, released, then nothing.
-      {{"a=1 and a text too long to stay inside the string"}, 50, 0, "a", true, NullString(), 2},
+      {{"a=1 and a text too long to stay inside the string"}, 4000, 0, "a", true, NullString(), 1},
       // Nothing matches: no server buffer.
-      {{"a=1\nb=2\nand more text than a short string holds"}, 50, 50, "c", false, NullString(), 1},
+      {{"a=1\nb=2\nand more text than a short string holds"}, 4000, 50, "c", false, NullString(), 1},
   };
   for (const auto& c : cases) {
     Segments s{c.parts, 0, c.stuck};
@@ -375,6 +377,12 @@ TEST(MemoryExhaustion, GetBlobFieldGivesNullAndKeepsNothing) {
         "GetBlobField", [&] { return BlobCall(s, c.max_segment, c.total, c.name); }, c.expected, NullString());
     EXPECT_GE(n, c.min_requests) << c.name;
   }
+  // A short settings BLOB is read within the entry point's stack arena: the
+  // only request is the result buffer for the server.
+  Segments small{{"rate=0.5\r\n", "mode=cash"}, 0, false};
+  const long n = InjectEveryFault(
+      "GetBlobField", [&] { return BlobCall(small, 11, 20, "MODE"); }, Text("cash"), NullString());
+  EXPECT_EQ(n, 1);
 }
 
 TEST(MemoryExhaustion, SubStrAndGetPostfixGiveNull) {
