@@ -9,6 +9,8 @@
 #include "host/load_state.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,18 +65,45 @@ bool WriteAll(int fd, const char* data, std::size_t size) noexcept {
   return true;
 }
 
+// True when `size` more bytes at the end of a file of `file_size` bytes stay
+// within the process's file-size limit. A write past that limit would raise
+// SIGXFSZ, whose default action ends the process (the database server), and
+// the library must not change signal dispositions to avoid it. The limit is
+// read on every call, not once at load: the server or an administrator
+// (prlimit) can change it at any time, and one getrlimit costs little beside
+// the open, fstat, write and close that every line already takes.
+bool FitsFileSizeLimit(off_t file_size, std::size_t size) noexcept {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  if (limit.rlim_cur == RLIM_INFINITY) return true;
+  const auto current = static_cast<std::uint64_t>(file_size < 0 ? 0 : file_size);
+  const auto cap = static_cast<std::uint64_t>(limit.rlim_cur);
+  return current <= cap && size <= cap - current;
+}
+
 // Opens (creating, never truncating), writes and closes; nothing stays open.
+// Only a regular file is written: a FIFO or socket whose reader has gone
+// would raise SIGPIPE, and a device is no log. A line that would take the
+// file past the size limit is not written at all.
 bool WriteLogFile(const char* path, const char* line, std::size_t size) noexcept {
   // O_APPEND puts every write at the current end, even when another process
-  // appends at the same time. O_NONBLOCK keeps a FIFO in the file's place
-  // from blocking the caller; it changes nothing for a regular file.
+  // appends at the same time. O_NONBLOCK keeps the open of a FIFO in the
+  // file's place from blocking the caller; it changes nothing for a regular
+  // file.
   const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd;
   do {
     fd = ::open(path, flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, line, size);
+  struct stat st {};
+  const bool writable =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && FitsFileSizeLimit(st.st_size, size);
+  // The size is checked just before the write; only another process
+  // appending in that gap could still take the file to the limit first (and
+  // this write would then raise the signal). Within this process the lock
+  // around every append rules that out.
+  const bool written = writable && WriteAll(fd, line, size);
   // Closed exactly once, whatever close reports (on Linux the descriptor is
   // released even when close fails, so retrying could close someone else's).
   const bool closed = ::close(fd) == 0;

@@ -47,8 +47,11 @@ inline constexpr std::string_view kLogFileName = "dbErrors.log";
 // counts as empty. The file is opened in append mode, created with 0666 less
 // the umask when missing, never truncated, written with a single write (and
 // its continuation after a partial write), and closed again, all under one
-// process-wide lock. Returns true when the whole line was written; every
-// failure is silent and leaves no descriptor open.
+// process-wide lock. Only a regular file is written (a FIFO, socket, device or
+// directory in its place: nothing is written), and a line that would take the
+// file past the process's file-size limit (RLIMIT_FSIZE) is not written, so
+// no SIGPIPE or SIGXFSZ is raised. Returns true when the whole line was
+// written; every failure is silent and leaves no descriptor open.
 bool AppendLogLine(std::string_view directory, std::string_view timestamp,
                    const char* message) noexcept;
 

@@ -4,13 +4,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -272,9 +275,19 @@ TEST(AppendLogLine, FailsSilentlyAndLeavesNothingOpen) {
   LogDir d;
   // A directory component that is a regular file fails even for root.
   std::ofstream(d.dir() + "plain") << "x";
-  // A write that fails: the log is a link to a device that is always full.
+  // A link to a device that is always full: not a regular file, so nothing
+  // is written to it.
   ASSERT_EQ(::mkdir((d.dir() + "full").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("/dev/full", (d.dir() + "full/dbErrors.log").c_str()), 0);
+  // A write that fails on a regular file: the log is a link to an in-memory
+  // file sealed against growing, so every append is refused.
+  const int sealed = ::memfd_create("sealed-log", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  ASSERT_GE(sealed, 0);
+  ASSERT_EQ(::fcntl(sealed, F_ADD_SEALS, F_SEAL_GROW), 0);
+  ASSERT_EQ(::mkdir((d.dir() + "sealed").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(sealed)).c_str(),
+                      (d.dir() + "sealed/dbErrors.log").c_str()),
+            0);
   // A directory where the file should be.
   ASSERT_EQ(::mkdir((d.dir() + "taken").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((d.dir() + "taken/dbErrors.log").c_str(), 0755), 0);
@@ -286,12 +299,97 @@ TEST(AppendLogLine, FailsSilentlyAndLeavesNothingOpen) {
   EXPECT_FALSE(velmo::AppendLogLine(d.dir() + "plain/", kStamp, "lost"));
   EXPECT_FALSE(velmo::AppendLogLine(d.dir() + "missing/", kStamp, "lost"));
   EXPECT_FALSE(velmo::AppendLogLine(d.dir() + "full/", kStamp, "lost"));
+  EXPECT_FALSE(velmo::AppendLogLine(d.dir() + "sealed/", kStamp, "lost"));
   EXPECT_FALSE(velmo::AppendLogLine(d.dir() + "taken/", kStamp, "lost"));
   EXPECT_FALSE(velmo::AppendLogLine(d.dir() + "fifo/", kStamp, "lost"));
   EXPECT_FALSE(velmo::AppendLogLine(std::string(600, 'd') + "/", kStamp, "lost"));
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_FALSE(Exists(d.dir() + "missing"));
   EXPECT_FALSE(Exists(d.dir() + "plain/dbErrors.log"));
+  struct stat st{};
+  ASSERT_EQ(::fstat(sealed, &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  ::close(sealed);
+}
+
+// Runs `body` in a forked child and expects the child to exit normally with
+// status 0 (a signal such as SIGXFSZ or SIGPIPE ending it fails the test). The
+// child's exit status is the number of the first check that failed in it.
+void ExpectChildExitsCleanly(int (*body)(const std::string&), const std::string& dir) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
+    ::_exit(body(dir));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "child killed by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "check number " << WEXITSTATUS(status) << " failed";
+}
+
+off_t FileSize(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+TEST(AppendLogLine, NeverWritesPastTheFileSizeLimit) {
+  LogDir d;
+  ExpectChildExitsCleanly(
+      [](const std::string& dir) {
+        const std::string log = dir + "dbErrors.log";
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+        limit.rlim_cur = 4096;  // the soft limit only, in this child only
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        // Each line is the 21-character stamp, ':', the message and LF.
+        if (!velmo::AppendLogLine(dir, kStamp, std::string(4000 - 23, 'a').c_str())) return 3;
+        if (FileSize(log) != 4000) return 4;
+        // 100 bytes would cross the limit: refused whole, not cut at it.
+        if (velmo::AppendLogLine(dir, kStamp, std::string(100 - 23, 'b').c_str())) return 5;
+        if (FileSize(log) != 4000) return 6;
+        // 96 bytes reach it exactly.
+        if (!velmo::AppendLogLine(dir, kStamp, std::string(96 - 23, 'c').c_str())) return 7;
+        if (FileSize(log) != 4096) return 8;
+        // At the limit even the shortest line is refused.
+        if (velmo::AppendLogLine(dir, kStamp, "")) return 9;
+        if (FileSize(log) != 4096) return 10;
+        return 0;
+      },
+      d.dir());
+}
+
+TEST(AppendLogLine, WritesNothingToAFifo) {
+  LogDir d;
+  ASSERT_EQ(::mkfifo(d.log().c_str(), 0666), 0);
+  ExpectChildExitsCleanly(
+      [](const std::string& dir) {
+        const std::string log = dir + "dbErrors.log";
+        // With a reader the open succeeds, but a FIFO is no log.
+        const int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+        if (reader < 0) return 1;
+        if (velmo::AppendLogLine(dir, kStamp, "lost")) return 2;
+        char byte;
+        if (::read(reader, &byte, 1) > 0) return 3;  // nothing arrived
+        // A reader that keeps coming and going: one that closes between the
+        // open and a write would raise SIGPIPE.
+        std::atomic<bool> stop{false};
+        std::thread flicker([&] {
+          while (!stop.load()) {
+            const int fd = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+          }
+        });
+        int written = 0;
+        for (int i = 0; i < 20000; ++i) written += velmo::AppendLogLine(dir, kStamp, "lost");
+        stop = true;
+        flicker.join();
+        ::close(reader);
+        return written == 0 ? 0 : 4;
+      },
+      d.dir());
 }
 
 std::regex LinePattern() {
