@@ -20,6 +20,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 source "$top/tests/sql/firebird_env.sh"
+source "$top/bench/engine_clock.sh"
 firebird_env "$work" "$lib"
 echo "ExternalFileAccess = Restrict /proc/thread-self" >> "$work/root/firebird.conf"
 
@@ -55,15 +56,7 @@ COMMIT^
 SQL
 (cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
 
-clock="SELECT CAST(LIST(c, '') AS VARCHAR(64)) FROM cpu_clock INTO :clk;
-    t = CAST(SUBSTRING(clk FROM 1 FOR POSITION(' ' IN clk) - 1) AS BIGINT);"
-clock_kind="CPU time of the engine's thread"
-probe=$(cd "$work" && echo "SET HEADING OFF; SELECT CAST(LIST(c, '') AS VARCHAR(64)) FROM cpu_clock;" |
-  "${ISQL[@]}" "$work/bench.fdb" 2>&1 || true)
-if ! grep -Eq '[0-9]+ [0-9]+ [0-9]+' <<< "$probe"; then
-  clock="t = DATEDIFF(MILLISECOND FROM TIMESTAMP '2000-01-01' TO CAST('NOW' AS TIMESTAMP)) * 1000000;"
-  clock_kind="wall clock (the CPU clock file could not be read)"
-fi
+engine_clock "$work" "$work/bench.fdb"
 
 cat > "$work/run.sql" <<SQL
 SET LIST ON;

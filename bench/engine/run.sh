@@ -41,6 +41,7 @@ lib=$(realpath "$lib")
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-engine-bench.XXXXXX")
 [ -n "${VELMO_BENCH_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 source "$top/tests/sql/firebird_env.sh"
+source "$top/bench/engine_clock.sh"
 firebird_env "$work" "$lib"
 g++ -m32 -O2 -fPIC -shared -fvisibility=hidden -Wall -Wextra -Werror \
   -o "$work/udf/libvelmo_floor.so" "$top/bench/engine/floor.cpp" -lib_util
@@ -123,16 +124,8 @@ COMMIT;
 SQL
 (cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
 
-# The clock: nanoseconds of CPU time of this thread, or of the wall clock.
-clock="SELECT CAST(LIST(c, '') AS VARCHAR(64)) FROM cpu_clock INTO :clk;
-  t = CAST(SUBSTRING(clk FROM 1 FOR POSITION(' ' IN clk) - 1) AS BIGINT);"
-clock_kind="CPU time of the engine's thread"
-probe=$(cd "$work" && echo "SET HEADING OFF; SELECT CAST(LIST(c, '') AS VARCHAR(64)) FROM cpu_clock;" |
-  "${ISQL[@]}" "$work/bench.fdb" 2>&1 || true)
-if ! grep -Eq '[0-9]+ [0-9]+ [0-9]+' <<< "$probe"; then
-  clock="t = DATEDIFF(MILLISECOND FROM TIMESTAMP '2000-01-01' TO CAST('NOW' AS TIMESTAMP)) * 1000000;"
-  clock_kind="wall clock (the CPU clock file could not be read)"
-fi
+# The clock: nanoseconds of CPU time of the engine thread, or of the wall clock.
+engine_clock "$work" "$work/bench.fdb"
 
 # ---- Cases ----------------------------------------------------------------
 # kind#label#calls divisor#setup#libvelmo statement#ib_udf statement#built-in statement
