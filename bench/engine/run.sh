@@ -8,7 +8,9 @@
 #           floor and the others; each figure is the fastest round, so a
 #           burst of load from other processes spoils a round, not the result.
 # Environment: VELMO_LIB=path/to/libvelmo.so (default build/libvelmo.so, built
-# if missing); VELMO_BENCH_OUT=file keeps the raw rows.
+# if missing); VELMO_BENCH_OUT=file keeps the raw rows; VELMO_BENCH_ONLY=regex
+# runs only the cases whose KIND#LABEL matches it (extended regex, e.g.
+# 'L#(IN_LIST|KOI8)' ; kinds S, L, Z as below), with the control rows.
 #
 # Each function runs in a PSQL loop (EXECUTE BLOCK) in the embedded engine,
 # next to the same loop calling, in the same block:
@@ -154,7 +156,7 @@ S#WEEKDAY_ISO#1#t1 = TIMESTAMP '2024-05-31 23:59:59';#ri = WEEKDAY_ISO(t1);#rs =
 S#MONTHS_BETWEEN#1#t1 = DATE '2024-01-31'; t2 = DATE '2024-02-01';#ri = MONTHS_BETWEEN(t1, t2);##ri = DATEDIFF(MONTH FROM t1 TO t2);
 S#STR_LENGTH#1#s = 'tariff';#ri = STR_LENGTH(s);#ri = IB_STRLEN(s);#ri = CHAR_LENGTH(s);
 S#SUB_STR#1#s = 'abcdef'; a = 2; b = 3;#rs = SUB_STR(s, a, b);#rs = IB_SUBSTR(s, a, a + b - 1);#rs = SUBSTRING(s FROM a FOR b);
-S#STRIP_PREFIX#1#s = 'KEY-1'; p = 'KEY-';#rs = STRIP_PREFIX(s, p);##rs = IIF(s STARTING WITH p, SUBSTRING(s FROM CHAR_LENGTH(p) + 1), s);
+S#STRIP_PREFIX#1#s = 'KEY-1'; p = 'KEY-'; a = CHAR_LENGTH(p) + 1; b = 1024;#rs = STRIP_PREFIX(s, p);#rs = IB_SUBSTR(s, a, b);#rs = IIF(s STARTING WITH p, SUBSTRING(s FROM CHAR_LENGTH(p) + 1), s);
 S#TO_UPPER#1#s = 'Hello, World';#rs = TO_UPPER(s);##rs = UPPER(s);
 S#TO_LOWER#1#s = 'Hello, World';#rs = TO_LOWER(s);#rs = IB_LOWER(s);#rs = LOWER(s);
 S#KOI8_TO_WIN1251#1#s = X'F0D2C9D7C5D4';#rs = KOI8_TO_WIN1251(s);##rs = CAST(CAST(CAST(s AS VARCHAR(1024) CHARACTER SET OCTETS) AS VARCHAR(1024) CHARACTER SET KOI8U) AS VARCHAR(1024) CHARACTER SET WIN1251);
@@ -169,7 +171,7 @@ S#LOG_ERROR#10#s = 'bench: tariff 12 has no price';#ri = LOG_ERROR(s);##
 L#ATTR_KIND#2#s = LPAD('', 32000, 'USECASH');#ri = ATTR_KIND(s);##
 L#STR_LENGTH#2#s = LPAD('', 32000, 'Hello, World ');#ri = STR_LENGTH(s);#ri = IB_STRLEN_L(s);#ri = CHAR_LENGTH(s);
 L#SUB_STR#2#s = LPAD('', 32000, 'Hello, World '); a = 31000; b = 100;#rs = SUB_STR(s, a, b);#rs = IB_SUBSTR_L(s, a, a + b - 1);#rs = SUBSTRING(s FROM a FOR b);
-L#STRIP_PREFIX#10#s = LPAD('', 32000, 'Hello, World '); p = 'Hello, ';#rs = STRIP_PREFIX(s, p);##rs = IIF(s STARTING WITH p, SUBSTRING(s FROM CHAR_LENGTH(p) + 1), s);
+L#STRIP_PREFIX#10#s = LPAD('', 32000, 'Hello, World '); p = 'Hello, '; a = CHAR_LENGTH(p) + 1; b = 32767;#rs = STRIP_PREFIX(s, p);#rs = IB_SUBSTR_L(s, a, b);#rs = IIF(s STARTING WITH p, SUBSTRING(s FROM CHAR_LENGTH(p) + 1), s);
 L#TO_UPPER#10#s = LPAD('', 32000, 'Hello, World ' || X'CFF0E8E2E5F2' || ' ');#rs = TO_UPPER(s);##rs = UPPER(s);
 L#TO_LOWER#10#s = LPAD('', 32000, 'Hello, World ' || X'CFF0E8E2E5F2' || ' ');#rs = TO_LOWER(s);#rs = IB_LOWER_L(s);#rs = LOWER(s);
 L#KOI8_TO_WIN1251#10#s = LPAD('', 32000, 'Hello, World ' || X'F0D2C9D7C5D4' || ' ');#rs = KOI8_TO_WIN1251(s);##rs = CAST(CAST(CAST(s AS VARCHAR(32765) CHARACTER SET OCTETS) AS VARCHAR(32765) CHARACTER SET KOI8U) AS VARCHAR(32765) CHARACTER SET WIN1251);
@@ -244,6 +246,10 @@ SQL
 {
   echo "SET HEADING OFF; SET BAIL ON; SET TERM ^;"
   while IFS='#' read -r kind label div setup velmo ibudf builtin; do
+    if [ -n "${VELMO_BENCH_ONLY:-}" ] && [[ $label != control* ]] &&
+       ! grep -Eq -- "$VELMO_BENCH_ONLY" <<< "$kind#$label"; then
+      continue
+    fi
     block "$kind" "$label" "$div" "$setup" "$velmo" "$ibudf" "$builtin"
   done <<< "$cases"
   echo "SET TERM ;^"
