@@ -4,7 +4,11 @@
 #include "host/ib_string.h"
 #include "lists/split.h"
 
+#include <emmintrin.h>
+#include <immintrin.h>
+
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace velmo {
@@ -168,8 +172,53 @@ char* GetCommaText(std::string_view list, std::int32_t index) noexcept {
   });
 }
 
-std::int32_t IsInclude(std::string_view needle, std::string_view list) noexcept {
-  CommaListCursor cursor(list);
+// ---- IsInclude ---------------------------------------------------------------
+//
+// Why a byte search gives the same answer as the item walk, for a list with no
+// double quote (0x22) anywhere. Without a quote the cursor reads no quoted
+// item, so every item it gives is unquoted and is cut by one test: a "stop"
+// byte is a blank (0x01..0x20) or a comma. The cursor starts an item only
+// after the start of the text, a consumed comma or blanks, and it then takes
+// every byte up to the next stop byte or the end. So its non-empty items are
+// exactly the maximal runs of bytes that are not stop bytes, each taken once;
+// every other item is empty. Hence, for a needle of m >= 1 bytes:
+//   - a needle that holds a stop byte or a quote equals no item: the answer
+//     is 0;
+//   - otherwise the needle equals an item exactly when it stands in the list
+//     at a position i with i == 0 or list[i - 1] a stop byte, and with
+//     i + m == size or list[i + m] a stop byte: such an occurrence holds no
+//     stop byte (the needle holds none), so it is a maximal run, an item; and
+//     an item equal to the needle is such an occurrence.
+// The empty needle asks about empty items, which this does not see: it is
+// answered by the walk, as is every list that holds a quote.
+//
+// The search: like the common SIMD substring search, it compares a block of
+// 16 or 32 positions with the needle's first byte and, m - 1 bytes further
+// on, with its last byte; a position where both agree is a candidate, checked
+// with its two boundaries first and then memcmp. The same block is tested for
+// a quote, before any of its candidates: a quote sends the whole call to the
+// walk. An answer of 1 found before that is still the walk's answer: when the
+// candidate at i was confirmed, no quote stood in the bytes before the block's
+// end, and the bytes list[i .. i + m] (the needle and a stop byte) hold none
+// either; the walk reads list[0 .. i + m] without looking further, finds the
+// same maximal runs there, and so reaches the item at i, which equals the
+// needle, whatever follows.
+//
+// Loads stay within the list: the main loop runs while both loads of a block
+// fit, then the bytes left are tested for a quote with memchr and the last
+// positions searched with one block that ends at the list's end (overlapping
+// the block before it; positions already searched are masked off).
+//
+// Each candidate costs its two boundary tests and, only when both hold, a
+// memcmp of at most m bytes. A candidate that passes the first boundary test
+// starts a run of the list; as the needle holds no stop byte, memcmp differs
+// at the latest at the run's end, so all memcmps together read each byte of
+// the list at most about once: the search stays linear.
+
+namespace lists_detail {
+
+std::int32_t IsIncludeWalk(std::string_view needle, std::string_view list, bool wide) noexcept {
+  CommaListCursor cursor(list, wide);
   RawCommaItem item;
   while (cursor.Next(item)) {
     if (item.doubled_quotes) {
@@ -185,6 +234,188 @@ std::int32_t IsInclude(std::string_view needle, std::string_view list) noexcept 
     }
   }
   return 0;
+}
+
+}  // namespace lists_detail
+
+namespace {
+
+using split_detail::kEndsItem;
+using split_detail::kQuote;
+
+// What the byte search needs to know before it starts.
+enum class SearchCase {
+  kSearch,  // search the list's bytes (when it turns out to hold no quote)
+  kWalk,    // the walk answers
+  kNo,      // the answer is 0
+};
+
+// Sorts out every case the block search does not handle. `block` is the
+// number of bytes a block load reads.
+SearchCase Classify(std::string_view needle, std::string_view list, std::size_t block) noexcept {
+  const std::size_t m = needle.size();
+  const std::size_t n = list.size();
+  if (m == 0) {
+    return SearchCase::kWalk;  // empty items need the walk
+  }
+  if (m > n) {
+    return SearchCase::kNo;  // an item's bytes are a part of the list's
+  }
+  for (const char c : needle) {
+    if (kEndsItem(c) || c == kQuote) {
+      // No item of a quote-free list holds such a byte; a list with a quote
+      // goes to the walk.
+      return std::memchr(list.data(), kQuote, n) == nullptr ? SearchCase::kNo : SearchCase::kWalk;
+    }
+  }
+  if (n - m + 1 < block) {
+    return SearchCase::kWalk;  // not one whole block of positions: short, walked
+  }
+  return SearchCase::kSearch;
+}
+
+// Whether the needle (m >= 1 bytes, no stop byte) stands at position i of the
+// list (i + m <= n) as a whole item: boundaries first, then the bytes.
+inline bool ItemAt(const char* s, std::size_t n, std::size_t i, std::string_view needle) noexcept {
+  const std::size_t m = needle.size();
+  return (i == 0 || kEndsItem(s[i - 1])) && (i + m == n || kEndsItem(s[i + m])) &&
+         std::memcmp(s + i, needle.data(), m) == 0;
+}
+
+// Checks the candidates of a block: bit j of `mask` set for position k + j.
+inline bool AnyItemAt(const char* s, std::size_t n, std::size_t k, std::uint32_t mask,
+                      std::string_view needle) noexcept {
+  while (mask != 0) {
+    if (ItemAt(s, n, k + static_cast<std::size_t>(__builtin_ctz(mask)), needle)) {
+      return true;
+    }
+    mask &= mask - 1;
+  }
+  return false;
+}
+
+// The tail after the main loop, which stopped at position k (k > n - m + 1 -
+// block): the bytes from k on are tested for a quote, then the positions
+// k..n-m are searched with the candidate mask `last_block` computed for the
+// block that starts at n - m + 1 - block. Returns 1, 0, or -1 for the walk.
+inline int Tail(const char* s, std::size_t n, std::size_t k, std::size_t block,
+                std::uint32_t last_block, std::string_view needle) noexcept {
+  if (k < n && std::memchr(s + k, kQuote, n - k) != nullptr) {
+    return -1;
+  }
+  const std::size_t m = needle.size();
+  if (k > n - m) {
+    return 0;  // every position was searched
+  }
+  const std::size_t start = n - m + 1 - block;  // < k, and k - start < block
+  const std::uint32_t mask = last_block & (~std::uint32_t{0} << (k - start));
+  return AnyItemAt(s, n, start, mask, needle) ? 1 : 0;
+}
+
+// The candidates of the block of positions starting at `p`: bytes of p[0..16)
+// equal to the needle's first byte where p[m - 1 ..] holds its last byte.
+// `head` gets the block's own bytes, for the quote test.
+__attribute__((target("sse2"), always_inline)) inline __m128i Candidates16(
+    const char* p, std::size_t m, __m128i first, __m128i last, __m128i& head) noexcept {
+  head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
+  return _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last));
+}
+
+// The same for 32 positions.
+__attribute__((target("avx2"), always_inline)) inline __m256i Candidates32(
+    const char* p, std::size_t m, __m256i first, __m256i last, __m256i& head) noexcept {
+  head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last));
+}
+
+}  // namespace
+
+namespace lists_detail {
+
+bool HaveAvx2() noexcept {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return have;
+}
+
+__attribute__((target("sse2"))) std::int32_t IsIncludeSse2(std::string_view needle,
+                                                           std::string_view list) noexcept {
+  constexpr std::size_t kBlock = 16;
+  switch (Classify(needle, list, kBlock)) {
+    case SearchCase::kNo: return 0;
+    case SearchCase::kWalk: return IsIncludeWalk(needle, list, true);
+    case SearchCase::kSearch: break;
+  }
+  const char* s = list.data();
+  const std::size_t n = list.size();
+  const std::size_t m = needle.size();
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i last = _mm_set1_epi8(needle.back());
+  const __m128i quote = _mm_set1_epi8(kQuote);
+  const std::size_t last_start = n - m + 1 - kBlock;  // the last block that fits
+  std::size_t k = 0;
+  for (; k <= last_start; k += kBlock) {
+    __m128i head;
+    const __m128i cand = Candidates16(s + k, m, first, last, head);
+    const __m128i qt = _mm_cmpeq_epi8(head, quote);
+    if (_mm_movemask_epi8(_mm_or_si128(cand, qt)) != 0) {
+      if (_mm_movemask_epi8(qt) != 0) return IsIncludeWalk(needle, list, true);
+      const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(cand));
+      if (AnyItemAt(s, n, k, mask, needle)) return 1;
+    }
+  }
+  __m128i head;
+  const auto mask = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(Candidates16(s + last_start, m, first, last, head)));
+  const int tail = Tail(s, n, k, kBlock, mask, needle);
+  return tail < 0 ? IsIncludeWalk(needle, list, true) : tail;
+}
+
+__attribute__((target("avx2"))) std::int32_t IsIncludeAvx2(std::string_view needle,
+                                                           std::string_view list) noexcept {
+  constexpr std::size_t kBlock = 32;
+  switch (Classify(needle, list, kBlock)) {
+    case SearchCase::kNo: return 0;
+    case SearchCase::kWalk: return IsIncludeWalk(needle, list, true);
+    case SearchCase::kSearch: break;
+  }
+  const char* s = list.data();
+  const std::size_t n = list.size();
+  const std::size_t m = needle.size();
+  const __m256i first = _mm256_set1_epi8(needle.front());
+  const __m256i last = _mm256_set1_epi8(needle.back());
+  const __m256i quote = _mm256_set1_epi8(kQuote);
+  const std::size_t last_start = n - m + 1 - kBlock;
+  std::size_t k = 0;
+  for (; k <= last_start; k += kBlock) {
+    __m256i head;
+    const __m256i cand = Candidates32(s + k, m, first, last, head);
+    const __m256i qt = _mm256_cmpeq_epi8(head, quote);
+    if (_mm256_movemask_epi8(_mm256_or_si256(cand, qt)) != 0) {
+      if (_mm256_movemask_epi8(qt) != 0) return IsIncludeWalk(needle, list, true);
+      const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(cand));
+      if (AnyItemAt(s, n, k, mask, needle)) return 1;
+    }
+  }
+  __m256i head;
+  const auto mask = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(Candidates32(s + last_start, m, first, last, head)));
+  const int tail = Tail(s, n, k, kBlock, mask, needle);
+  return tail < 0 ? IsIncludeWalk(needle, list, true) : tail;
+}
+
+}  // namespace lists_detail
+
+std::int32_t IsInclude(std::string_view needle, std::string_view list) noexcept {
+  if (list.size() >= lists_detail::kIncludeSearchMin) {
+    if (lists_detail::HaveAvx2()) return lists_detail::IsIncludeAvx2(needle, list);
+    if (split_detail::HaveSse2()) return lists_detail::IsIncludeSse2(needle, list);
+  }
+  return lists_detail::IsIncludeWalk(needle, list, true);
 }
 
 std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {

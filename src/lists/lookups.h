@@ -5,6 +5,7 @@
 // none lets a failure out: each returns its neutral answer instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +25,27 @@ namespace lists_detail {
 // ParseIntOrZero by its full rule alone, without the shortcut for 1 to 9 plain
 // decimal digits that ParseIntOrZero takes first; the tests hold the two equal.
 std::int32_t ParseIntOrZeroFull(std::string_view text) noexcept;
+
+// IsInclude's three ways to its answer, exposed so that the tests run each on
+// the same lists; all three give IsInclude's answer for every needle and list.
+// IsIncludeWalk reads the items one by one with the cursor of lists/split.h
+// (`wide` false: byte by byte, with no SSE2 at all); it is the plain path.
+// IsIncludeSse2 and IsIncludeAvx2 search the bytes of a list that holds no
+// double quote for the needle between item boundaries, 16 or 32 bytes at a
+// time, and hand every other case to the walk. IsIncludeSse2 runs only where
+// HaveSse2() holds, IsIncludeAvx2 only where HaveAvx2() does.
+std::int32_t IsIncludeWalk(std::string_view needle, std::string_view list, bool wide) noexcept;
+std::int32_t IsIncludeSse2(std::string_view needle, std::string_view list) noexcept;
+std::int32_t IsIncludeAvx2(std::string_view needle, std::string_view list) noexcept;
+
+// Whether the processor (and the system, which must save the 32-byte
+// registers) has AVX2, asked once.
+bool HaveAvx2() noexcept;
+
+// IsInclude walks lists shorter than this with the cursor, which is as fast
+// there, and searches longer ones with the widest path the processor has.
+inline constexpr std::size_t kIncludeSearchMin = 64;
+
 }  // namespace lists_detail
 
 // The item at 0-based `index` of `list`, as a new server buffer (length + 1

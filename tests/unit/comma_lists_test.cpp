@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -395,6 +396,151 @@ TEST(IsInclude, FindsExactlyEqualItems) {
   }
 }
 
+// ---- IsInclude: the byte search against the item walk --------------------------
+
+// Every way IsInclude may take on this processor, by name: the plain walk (no
+// SSE2 anywhere), the walk with its 16-byte item scan, the SSE2 and AVX2
+// searches where the processor has them, and IsInclude's own choice.
+struct IncludePath {
+  const char* name;
+  std::int32_t (*fn)(std::string_view, std::string_view);
+};
+
+std::vector<IncludePath> IncludePaths() {
+  namespace d = velmo::lists_detail;
+  std::vector<IncludePath> paths = {
+      {"plain walk", [](std::string_view n, std::string_view l) { return d::IsIncludeWalk(n, l, false); }},
+      {"wide walk", [](std::string_view n, std::string_view l) { return d::IsIncludeWalk(n, l, true); }},
+      {"IsInclude", [](std::string_view n, std::string_view l) { return velmo::IsInclude(n, l); }},
+  };
+  if (velmo::split_detail::HaveSse2()) paths.push_back({"SSE2", d::IsIncludeSse2});
+  if (d::HaveAvx2()) paths.push_back({"AVX2", d::IsIncludeAvx2});
+  return paths;
+}
+
+// The answer from the whole split list.
+std::int32_t IncludeReference(std::string_view needle, std::string_view list) {
+  const Items items = Split(list);
+  return std::find(items.begin(), items.end(), needle) != items.end() ? 1 : 0;
+}
+
+// Checks every path on one needle and list; a copy of the list in a buffer of
+// exactly its size lets ASan catch a read past its end.
+void ExpectAllPathsAgree(const std::vector<IncludePath>& paths, std::string_view needle,
+                         std::string_view list) {
+  const std::int32_t expected = IncludeReference(needle, list);
+  const std::unique_ptr<char[]> exact(new char[list.size() + 1]);
+  std::copy(list.begin(), list.end(), exact.get());
+  const std::string_view bounded(exact.get(), list.size());
+  for (const auto& path : paths) {
+    EXPECT_EQ(path.fn(needle, bounded), expected)
+        << path.name << ": needle <" << needle << "> list <" << list << ">";
+  }
+}
+
+TEST(IsInclude, EveryPathAgreesWithTheSplitOnRandomLists) {
+  const auto paths = IncludePaths();
+  std::mt19937 rng(7031u);
+  // Item bytes from a small alphabet, so that items repeat and share their
+  // first and last bytes; cuts of every kind; the quote in about one list in
+  // four (a quote-free list takes the byte search).
+  const std::string_view letters = std::string_view("aab1\x80\xFF\0", 7);
+  const std::string_view cuts = ",, \t\x01";
+  const auto pick = [&](std::string_view from) { return from[rng() % from.size()]; };
+  for (int round = 0; round < 3000; ++round) {
+    const bool quotes = rng() % 4 == 0;
+    const std::size_t target = rng() % 160;
+    std::string list;
+    while (list.size() < target) {
+      const std::size_t run = rng() % 6 == 0 ? rng() % 40 : rng() % 5;
+      for (std::size_t j = 0; j < run; ++j) list += pick(letters);
+      if (quotes && rng() % 5 == 0) list += '"';
+      const std::size_t gap = 1 + rng() % 2;
+      for (std::size_t j = 0; j < gap; ++j) list += pick(cuts);
+    }
+    if (rng() % 2 == 0 && !list.empty()) list.pop_back();  // sometimes an item at the very end
+    std::vector<std::string> needles = {"", "a", "b", "ab", "\"", " a", "a,"};
+    for (const auto& item : Split(list)) {
+      needles.push_back(item);
+      if (!item.empty()) {
+        const std::size_t from = rng() % item.size();
+        needles.push_back(item.substr(from, 1 + rng() % (item.size() - from)));  // a fragment
+        needles.push_back(item.substr(0, item.size() - 1));                      // a prefix
+      }
+      needles.push_back(item + pick(letters));       // one byte longer
+      needles.push_back(pick(letters) + item);
+    }
+    std::string random;
+    for (std::size_t j = 1 + rng() % 20; j > 0; --j) random += pick(letters);
+    needles.push_back(random);
+    for (const auto& needle : needles) ExpectAllPathsAgree(paths, needle, list);
+  }
+}
+
+TEST(IsInclude, EveryPathAgreesOnTheSearchEdges) {
+  const auto paths = IncludePaths();
+  struct Case {
+    std::string_view needle, list;
+  };
+  // Around one needle: the cases where a boundary, a quote or a near miss
+  // decides. Each is also run after fillers of every length, below.
+  const Case cases[] = {
+      {"abc", "abc"},            {"abc", "abc,x"},          {"abc", "x,abc"},
+      {"abc", "x abc"},          {"abc", "abcd"},           {"abc", "xabc"},
+      {"abc", "ab"},             {"abc", "abcabc"},         {"ab", "ababab,x"},
+      {"ab", "ababab,ab"},       {"ab", "xabab ab"},        {"abc", "\"abc\""},
+      {"abc", "x,\"abc"},        {"abc", "abc\""},          {"abc", "\"abc"},
+      {"abc", "x,abc\""},        {"abc", "ab\"c,abc"},      {"a\"c", "x,a\"c"},
+      {"a\"c", "x,\"a\"\"c\""},  {"a c", "x,\"a c\""},      {"a c", "x,a c"},
+      {"a,c", "x,a,c"},          {"a", "a"},                {"a", "ba,ab"},
+      {"a", "b,a"},              {"\xFF", "\x80\xFF,\xFF"}, {"\xFF", "\x80\xFF,\xFF\x80"},
+  };
+  const std::string filler = "xyz,wv , abcd,bc ab\tca";
+  for (const auto& c : cases) {
+    for (std::size_t cut = 0; cut <= filler.size() * 4; ++cut) {
+      std::string before;
+      while (before.size() < cut) before += filler;
+      before.resize(cut);
+      ExpectAllPathsAgree(paths, c.needle, before + ' ' + std::string(c.list));
+      ExpectAllPathsAgree(paths, c.needle, std::string(c.list) + ',' + before);
+    }
+  }
+  // Needles of the lengths around the block sizes, at the very end of lists
+  // whose length moves the needle across the last block and the tail.
+  for (const std::size_t len : {1, 2, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65}) {
+    std::string needle;
+    for (std::size_t i = 0; i < len; ++i) needle += static_cast<char>('a' + i % 3);
+    std::string changed = needle;
+    changed.back() = 'z';
+    for (std::size_t pad = 0; pad <= 70; ++pad) {
+      const std::string head = std::string(pad, 'a') + ',';
+      for (const std::string& last : {needle, changed, needle + 'a', 'a' + needle}) {
+        ExpectAllPathsAgree(paths, needle, head + last);
+        ExpectAllPathsAgree(paths, needle, last + ',' + std::string(pad, 'a'));
+        ExpectAllPathsAgree(paths, needle, head + last + '"');
+      }
+    }
+  }
+}
+
+TEST(IsInclude, EveryPathFindsTheNeedleInALongList) {
+  const auto paths = IncludePaths();
+  std::string list;
+  while (list.size() < 32000) list += "cash, card, ";
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.name);
+    EXPECT_EQ(path.fn("cheque", list), 0);
+    EXPECT_EQ(path.fn("card", list), 1);
+    EXPECT_EQ(path.fn("car", list), 0);
+    EXPECT_EQ(path.fn("", list), 1);  // the list ends in a blank after a comma: an empty last item
+    EXPECT_EQ(path.fn("cheque", list + "cheque"), 1);
+    EXPECT_EQ(path.fn("cheque", list + "\"cheque\""), 1);
+    EXPECT_EQ(path.fn("cheque", list + "cheque\""), 0);
+    EXPECT_EQ(path.fn("cheque", "\"cheque," + list), 0);  // one quoted item runs to the end
+    EXPECT_EQ(path.fn("card", list + "\""), 1);
+  }
+}
+
 // ---- IsKeyGenInStr -----------------------------------------------------------
 
 TEST(IsKeyGenInStr, FindsKeysInNumbersAndRanges) {
@@ -573,6 +719,9 @@ TEST(ParseIntOrZero, TextLongerThan255BytesIsNotANumber) {
 TEST(ListLookups, AllocateNothingOnTheHeapForAPlainList) {
   fake_ib_util::Reset();
   const std::string list = " 10 , 20-30, \"a,b\", \"x\"\"y\", last ";
+  std::string long_list;
+  while (long_list.size() < 4000) long_list += "cash, card, ";
+  const std::string long_quoted = long_list + "\"";
   const std::size_t before = counting_new::Count();
   for (std::int32_t i = -1; i < 7; ++i) {
     if (i == 3) continue;  // the one item with doubled quotes needs its own bytes
@@ -584,6 +733,10 @@ TEST(ListLookups, AllocateNothingOnTheHeapForAPlainList) {
   EXPECT_EQ(velmo::IsKeyGenInStr(list, 25), 1);
   EXPECT_EQ(velmo::IsKeyGenInStr(list, 31), 0);
   EXPECT_EQ(velmo::IsKeyGenInStr("12", 12), 1);
+  // A long list without quotes takes the byte search, which allocates nothing either.
+  EXPECT_EQ(velmo::IsInclude("card", long_list), 1);
+  EXPECT_EQ(velmo::IsInclude("cheque", long_list), 0);
+  EXPECT_EQ(velmo::IsInclude("cheque", long_quoted), 0);  // a quote: the walk
   EXPECT_EQ(counting_new::Count(), before);
   EXPECT_EQ(fake_ib_util::stats().calls, 4);  // "10", "20-30", "a,b", "last"
 }
