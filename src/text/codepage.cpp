@@ -1,5 +1,6 @@
 #include "text/codepage.h"
 
+#include <immintrin.h>
 #include <tmmintrin.h>
 
 #include <cstdint>
@@ -302,6 +303,138 @@ VELMO_SSSE3 __attribute__((no_sanitize_address)) char* ApplyToNulSsse3(char* tex
   }
 }
 
+// ---- AVX-512 VBMI path ------------------------------------------------------------
+//
+// Bytes below 0x80 never change; a high byte x is looked up in the 128 entries
+// table[0x80..0xFF] by its low seven bits, which is what one two-register
+// byte permute (vpermi2b) does for 64 bytes at once. Each byte's top bit,
+// moved into a mask register, then selects the bytes that are written: only
+// the high bytes are stored, with a masked store, and ASCII bytes are never
+// written at all. Compiled for AVX-512 function by function; nothing here
+// runs unless the processor and the system reported it (see HaveAvx512Vbmi).
+
+struct alignas(64) HighHalf {
+  unsigned char b[128];
+};
+
+constexpr HighHalf BuildHighHalf(const ByteMap& table) {
+  HighHalf h{};
+  for (unsigned i = 0; i < 128; ++i) h.b[i] = table[0x80 + i];
+  return h;
+}
+
+constexpr HighHalf kKoi8ToWin1251High = BuildHighHalf(kKoi8ToWin1251);
+constexpr HighHalf kWin1251ToKoi8High = BuildHighHalf(kWin1251ToKoi8);
+
+// The vector step one byte at a time: a byte with its top bit clear stays,
+// else the entry its low seven bits select.
+constexpr bool HighHalfGivesTheTable(const ByteMap& table, const HighHalf& h) {
+  for (unsigned x = 0; x < 256; ++x) {
+    const unsigned mapped = (x & 0x80u) == 0 ? x : h.b[x & 0x7Fu];
+    if (mapped != table[x]) return false;
+  }
+  return true;
+}
+static_assert(HighHalfGivesTheTable(kKoi8ToWin1251, kKoi8ToWin1251High) &&
+                  HighHalfGivesTheTable(kWin1251ToKoi8, kWin1251ToKoi8High),
+              "the 128-entry permute tables give both code-page tables");
+
+#define VELMO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define VELMO_AVX512_INLINE \
+  __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline
+
+template <class Map>
+struct Avx512Table;
+template <>
+struct Avx512Table<Koi8ToWin1251Map> {
+  static constexpr const HighHalf& kHigh = kKoi8ToWin1251High;
+};
+template <>
+struct Avx512Table<Win1251ToKoi8Map> {
+  static constexpr const HighHalf& kHigh = kWin1251ToKoi8High;
+};
+
+// The 128-entry table in two registers (entries 0..63 and 64..127).
+struct HighRegs {
+  __m512i low;
+  __m512i high;
+};
+
+template <class Map>
+VELMO_AVX512_INLINE HighRegs LoadHigh() {
+  const unsigned char* b = Avx512Table<Map>::kHigh.b;
+  return {_mm512_load_si512(b), _mm512_load_si512(b + 64)};
+}
+
+// Writes the converted bytes of `x` (the 64 bytes at p) where `store` has a
+// bit; `store` must hold only high bytes' bits, so a byte's own top bit
+// selects the upper table register and its low six the entry.
+VELMO_AVX512_INLINE void StoreMapped(char* p, __mmask64 store, __m512i x, const HighRegs& t) {
+  _mm512_mask_storeu_epi8(p, store, _mm512_permutex2var_epi8(t.low, x, t.high));
+}
+
+// Whether a mask has no bit set; a test of the mask register itself (plain
+// 64-bit arithmetic on a mask takes two general registers in 32-bit code).
+VELMO_AVX512_INLINE bool None(__mmask64 m) { return _kortestz_mask64_u8(m, m) != 0; }
+
+// The bits of the bytes below the lowest set bit of `nul` (all 64 when none):
+// nul - 1 with the bit itself cleared, computed in mask registers.
+VELMO_AVX512_INLINE __mmask64 BeforeFirst(__mmask64 nul) {
+  return _kandn_mask64(nul, _kadd_mask64(nul, ~__mmask64{0}));
+}
+
+// Whole 64-byte blocks with unaligned loads, then the last bytes with a
+// masked load and store that touch exactly those bytes.
+template <class Map>
+VELMO_AVX512 void ApplyAvx512(std::span<char> text) noexcept {
+  const HighRegs t = LoadHigh<Map>();
+  char* p = text.data();
+  std::size_t left = text.size();
+  for (; left >= 64; left -= 64, p += 64) {
+    const __m512i x = _mm512_loadu_si512(p);
+    StoreMapped(p, _mm512_movepi8_mask(x), x, t);
+  }
+  if (left != 0) {
+    const __mmask64 inside = ~__mmask64{0} >> (64 - left);
+    const __m512i x = _mm512_maskz_loadu_epi8(inside, p);
+    StoreMapped(p, _kand_mask64(_mm512_movepi8_mask(x), inside), x, t);
+  }
+}
+
+// One pass to the NUL over aligned 64-byte blocks, the first one from the
+// 64-byte boundary at or below the text's start. In each block the bytes that
+// are written are the high bytes from the text's start (first block only) and
+// before the block's first NUL, with one masked store: no byte before the
+// text, nor the NUL or any byte after it, is ever written. A block with no
+// high byte is not stored at all.
+//
+// An aligned 64-byte load never crosses a page, so the bytes it reads before
+// the text or past the NUL lie on a page that holds the text and cannot fault
+// (the C library's own strlen reads the same way); they are never used and
+// never written. AddressSanitizer would still report such a load when the
+// block reaches into a redzone, so this one function is left uninstrumented,
+// as the SSSE3 walk is.
+template <class Map>
+VELMO_AVX512 __attribute__((no_sanitize_address)) char* ApplyToNulAvx512(char* text) noexcept {
+  const HighRegs t = LoadHigh<Map>();
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
+  char* p = text - (start & 63u);
+  const __mmask64 from_start = ~__mmask64{0} << (start & 63u);
+  __m512i x = _mm512_load_si512(p);
+  __mmask64 nul = _mm512_mask_testn_epi8_mask(from_start, x, x);
+  __mmask64 store = _kand_mask64(from_start, _mm512_movepi8_mask(x));
+  while (None(nul)) {
+    if (!None(store)) StoreMapped(p, store, x, t);
+    p += 64;
+    x = _mm512_load_si512(p);
+    nul = _mm512_testn_epi8_mask(x, x);
+    store = _mm512_movepi8_mask(x);
+  }
+  store = _kand_mask64(store, BeforeFirst(nul));
+  if (!None(store)) StoreMapped(p, store, x, t);
+  return text;
+}
+
 // ---- Selection -------------------------------------------------------------------
 
 struct Paths {
@@ -316,10 +449,12 @@ struct Paths {
 const Paths& Selected() noexcept {
   namespace cd = codepage_detail;
   static const Paths paths =
-      cd::HaveSsse3() ? Paths{cd::Koi8ToWin1251Ssse3, cd::Win1251ToKoi8Ssse3,
-                              cd::Koi8ToWin1251StringSsse3, cd::Win1251ToKoi8StringSsse3}
-                      : Paths{cd::Koi8ToWin1251Plain, cd::Win1251ToKoi8Plain,
-                              cd::Koi8ToWin1251StringPlain, cd::Win1251ToKoi8StringPlain};
+      cd::HaveAvx512Vbmi() ? Paths{cd::Koi8ToWin1251Avx512, cd::Win1251ToKoi8Avx512,
+                                   cd::Koi8ToWin1251StringAvx512, cd::Win1251ToKoi8StringAvx512}
+      : cd::HaveSsse3()    ? Paths{cd::Koi8ToWin1251Ssse3, cd::Win1251ToKoi8Ssse3,
+                                   cd::Koi8ToWin1251StringSsse3, cd::Win1251ToKoi8StringSsse3}
+                           : Paths{cd::Koi8ToWin1251Plain, cd::Win1251ToKoi8Plain,
+                                   cd::Koi8ToWin1251StringPlain, cd::Win1251ToKoi8StringPlain};
   return paths;
 }
 
@@ -335,6 +470,17 @@ bool HaveSsse3() noexcept {
   return have;
 }
 
+bool HaveAvx512Vbmi() noexcept {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    // The run-time library reports these only when the system also saves
+    // the mask and 512-bit registers (XCR0), so the code may run.
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+           __builtin_cpu_supports("avx512vbmi") != 0;
+  }();
+  return have;
+}
+
 void Koi8ToWin1251Plain(std::span<char> text) noexcept { Apply(kKoi8ToWin1251, text); }
 void Win1251ToKoi8Plain(std::span<char> text) noexcept { Apply(kWin1251ToKoi8, text); }
 void Koi8ToWin1251Ssse3(std::span<char> text) noexcept { ApplySsse3<Koi8ToWin1251Map>(text); }
@@ -342,6 +488,14 @@ void Win1251ToKoi8Ssse3(std::span<char> text) noexcept { ApplySsse3<Win1251ToKoi
 
 char* Koi8ToWin1251StringPlain(char* text) noexcept { return ApplyToNul(kKoi8ToWin1251, text); }
 char* Win1251ToKoi8StringPlain(char* text) noexcept { return ApplyToNul(kWin1251ToKoi8, text); }
+void Koi8ToWin1251Avx512(std::span<char> text) noexcept { ApplyAvx512<Koi8ToWin1251Map>(text); }
+void Win1251ToKoi8Avx512(std::span<char> text) noexcept { ApplyAvx512<Win1251ToKoi8Map>(text); }
+char* Koi8ToWin1251StringAvx512(char* text) noexcept {
+  return ApplyToNulAvx512<Koi8ToWin1251Map>(text);
+}
+char* Win1251ToKoi8StringAvx512(char* text) noexcept {
+  return ApplyToNulAvx512<Win1251ToKoi8Map>(text);
+}
 char* Koi8ToWin1251StringSsse3(char* text) noexcept {
   return ApplyToNulSsse3<Koi8ToWin1251Map>(text);
 }

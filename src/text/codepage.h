@@ -95,27 +95,38 @@ void Win1251ToKoi8(std::span<char> text) noexcept;
 char* Koi8ToWin1251String(char* text) noexcept;
 char* Win1251ToKoi8String(char* text) noexcept;
 
-// Two implementations give the same bytes: a plain one (the table byte by
+// Three implementations give the same bytes: a plain one (the table byte by
 // byte; the NUL-terminated form eight bytes at a time from the first 8-byte
-// boundary), and an SSSE3 one that looks up the 128 high bytes of 16 bytes at
-// a time with byte shuffles. The SSSE3 one is chosen once, at the first call,
-// when the processor has SSSE3 (the library itself is built for plain i686).
-// They are named here for the tests and benchmarks that must run both; the
-// Ssse3 functions may be called only when HaveSsse3() is true.
+// boundary), an SSSE3 one that looks up the 128 high bytes of 16 bytes at a
+// time with byte shuffles, and an AVX-512 one (VBMI byte permutes) that looks
+// them up 64 bytes at a time and writes only the high bytes with masked
+// stores. One is chosen once, at the first call: AVX-512 when the processor
+// and the system support AVX-512 F, BW and VBMI, else SSSE3 when the processor
+// has it, else the plain one (the library itself is built for plain i686).
+// They are named here for the tests and benchmarks that must run them all;
+// the Ssse3 functions may be called only when HaveSsse3() is true, the Avx512
+// ones only when HaveAvx512Vbmi() is true.
 namespace codepage_detail {
 
 // Whether the processor runs SSSE3 code; asked once, safe from any thread.
 bool HaveSsse3() noexcept;
+// Whether AVX-512 F, BW and VBMI code can run (the processor has them and the
+// system saves the 512-bit and mask registers); asked once, thread-safe.
+bool HaveAvx512Vbmi() noexcept;
 
 void Koi8ToWin1251Plain(std::span<char> text) noexcept;
 void Win1251ToKoi8Plain(std::span<char> text) noexcept;
 void Koi8ToWin1251Ssse3(std::span<char> text) noexcept;
 void Win1251ToKoi8Ssse3(std::span<char> text) noexcept;
+void Koi8ToWin1251Avx512(std::span<char> text) noexcept;
+void Win1251ToKoi8Avx512(std::span<char> text) noexcept;
 
 char* Koi8ToWin1251StringPlain(char* text) noexcept;
 char* Win1251ToKoi8StringPlain(char* text) noexcept;
 char* Koi8ToWin1251StringSsse3(char* text) noexcept;
 char* Win1251ToKoi8StringSsse3(char* text) noexcept;
+char* Koi8ToWin1251StringAvx512(char* text) noexcept;
+char* Win1251ToKoi8StringAvx512(char* text) noexcept;
 
 }  // namespace codepage_detail
 

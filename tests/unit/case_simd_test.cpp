@@ -1,8 +1,9 @@
 // The in-place walks against their byte tables: the case functions' plain
-// and SSE2 paths, and the code-page conversions' plain and SSSE3 paths (each
-// in its sized and NUL-terminated form). Every byte value at every position
-// and alignment, for lengths 0..72; bytes outside the text (before it, and
-// from the NUL on) must never be written.
+// and SSE2 paths, and the code-page conversions' plain, SSSE3 and AVX-512
+// paths (each in its sized and NUL-terminated form). Every byte value at
+// every position and alignment, for lengths 0..72, and across 64-byte blocks
+// at every alignment 0..63; bytes outside the text (before it, and from the
+// NUL on) must never be written.
 #include "text/case.h"
 #include "text/codepage.h"
 
@@ -54,14 +55,27 @@ const Path kPaths[] = {
      Koi8ToWin1251Byte, pd::HaveSsse3},
     {"1251 to koi8-u ssse3", pd::Win1251ToKoi8Ssse3, pd::Win1251ToKoi8StringSsse3,
      Win1251ToKoi8Byte, pd::HaveSsse3},
+    {"koi8-u to 1251 avx512", pd::Koi8ToWin1251Avx512, pd::Koi8ToWin1251StringAvx512,
+     Koi8ToWin1251Byte, pd::HaveAvx512Vbmi},
+    {"1251 to koi8-u avx512", pd::Win1251ToKoi8Avx512, pd::Win1251ToKoi8StringAvx512,
+     Win1251ToKoi8Byte, pd::HaveAvx512Vbmi},
 };
 
 constexpr std::size_t kMaxLength = 72;  // past four 16-byte blocks at any alignment
 constexpr std::size_t kGuard = 32;      // untouched bytes on either side
-constexpr char kGuardByte = 'a';        // a letter: either map would change it
 
 bool Runnable(const Path& p) {
   return p.available == nullptr || p.available();
+}
+
+// The byte the bytes around a text are filled with: one the path's table
+// changes ('a' for the case maps, a Cyrillic letter for the code pages), so
+// that a converted block stored over them would show.
+char GuardByteOf(const Path& p) {
+  for (const unsigned char b : {static_cast<unsigned char>('a'), static_cast<unsigned char>(0xC1)}) {
+    if (p.table(b) != b) return static_cast<char>(b);
+  }
+  return 'a';
 }
 
 // Byte `i` of round `seed`: over the 256 seeds, every position takes every
@@ -75,10 +89,11 @@ TEST(CaseSimd, SizedFormEqualsTheTableForEveryByteAtEveryPositionAndAlignment) {
   std::vector<char> buffer(kGuard + 16 + kMaxLength + kGuard);
   for (const Path& path : kPaths) {
     if (!Runnable(path)) continue;
+    const char guard_byte = GuardByteOf(path);
     for (std::size_t align = 0; align < 16; ++align) {
       for (std::size_t length = 0; length <= kMaxLength; ++length) {
         for (std::size_t seed = 0; seed < 256; ++seed) {
-          std::memset(buffer.data(), kGuardByte, buffer.size());
+          std::memset(buffer.data(), guard_byte, buffer.size());
           char* text = buffer.data() + kGuard + align;
           for (std::size_t i = 0; i < length; ++i)
             text[i] = static_cast<char>(Pattern(seed, i, false));
@@ -90,7 +105,7 @@ TEST(CaseSimd, SizedFormEqualsTheTableForEveryByteAtEveryPositionAndAlignment) {
           for (std::size_t i = 0; i < buffer.size(); ++i) {
             const bool inside = i >= kGuard + align && i < kGuard + align + length;
             if (!inside) {
-              ASSERT_EQ(buffer[i], kGuardByte) << path.name << " wrote outside at " << i;
+              ASSERT_EQ(buffer[i], guard_byte) << path.name << " wrote outside at " << i;
             }
           }
         }
@@ -103,10 +118,11 @@ TEST(CaseSimd, StringFormEqualsTheTableAndStopsAtTheNul) {
   std::vector<char> buffer(kGuard + 16 + kMaxLength + 1 + kGuard);
   for (const Path& path : kPaths) {
     if (!Runnable(path)) continue;
+    const char guard_byte = GuardByteOf(path);
     for (std::size_t align = 0; align < 16; ++align) {
       for (std::size_t length = 0; length <= kMaxLength; ++length) {
         for (std::size_t seed = 0; seed < 255; ++seed) {
-          std::memset(buffer.data(), kGuardByte, buffer.size());
+          std::memset(buffer.data(), guard_byte, buffer.size());
           char* text = buffer.data() + kGuard + align;
           for (std::size_t i = 0; i < length; ++i)
             text[i] = static_cast<char>(Pattern(seed, i, true));
@@ -120,7 +136,7 @@ TEST(CaseSimd, StringFormEqualsTheTableAndStopsAtTheNul) {
           for (std::size_t i = 0; i < buffer.size(); ++i) {
             const bool inside = i >= kGuard + align && i <= kGuard + align + length;
             if (!inside) {
-              ASSERT_EQ(buffer[i], kGuardByte) << path.name << " wrote outside at " << i;
+              ASSERT_EQ(buffer[i], guard_byte) << path.name << " wrote outside at " << i;
             }
           }
         }
@@ -174,6 +190,136 @@ TEST(CaseSimd, StringFormNeverReadsPastTheNulsPage) {
   munmap(map, 2 * page);
 }
 
+// ---- Across 64-byte blocks ---------------------------------------------------
+//
+// The AVX-512 walks work on 64-byte blocks (the NUL-terminated form on aligned
+// ones, from the boundary at or below the text's start), so these tests place
+// texts at every alignment 0..63 against a 64-byte boundary, over three
+// blocks and more. The bytes around the text hold a byte the path's table
+// changes; the whole buffer is compared with what it must hold.
+
+constexpr std::size_t kBlock = 64;
+constexpr std::size_t kWideLength = 3 * kBlock + 8;  // past four blocks at some alignments
+
+struct alignas(64) WideBuffer {
+  char bytes[kBlock + kBlock + kWideLength + 1 + kBlock];
+};
+
+// Fills `buffer` with the path's guard byte and the text at `text`, runs one
+// form of the path, and returns the first byte of the buffer that differs
+// from what it must hold (the table's byte inside the text, the guard
+// elsewhere, the NUL kept), or -1.
+long RunAndCompare(const Path& path, WideBuffer& buffer, std::size_t offset,
+                   const std::vector<unsigned char>& source, bool nul_terminated) {
+  static WideBuffer expected;
+  const char guard_byte = GuardByteOf(path);
+  std::memset(buffer.bytes, guard_byte, sizeof buffer.bytes);
+  std::memset(expected.bytes, guard_byte, sizeof expected.bytes);
+  char* text = buffer.bytes + offset;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    text[i] = static_cast<char>(source[i]);
+    expected.bytes[offset + i] = static_cast<char>(path.table(source[i]));
+  }
+  if (nul_terminated) {
+    text[source.size()] = '\0';
+    expected.bytes[offset + source.size()] = '\0';
+    if (path.string(text) != text) return static_cast<long>(offset);
+  } else {
+    path.span({text, source.size()});
+  }
+  for (std::size_t i = 0; i < sizeof buffer.bytes; ++i) {
+    if (buffer.bytes[i] != expected.bytes[i]) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+// Every length 0..kWideLength at every alignment 0..63: the NUL (or the end)
+// at every offset of a block, in the text's first block and in later ones.
+// Bytes before the text in its first block and from the NUL on stay as they
+// were.
+TEST(CaseSimd, EveryLengthAtEveryAlignmentToA64ByteBlock) {
+  WideBuffer buffer;
+  std::vector<unsigned char> source;
+  for (const Path& path : kPaths) {
+    if (!Runnable(path)) continue;
+    for (std::size_t align = 0; align < kBlock; ++align) {
+      for (std::size_t length = 0; length <= kWideLength; ++length) {
+        for (std::size_t seed = 0; seed < 3; ++seed) {
+          source.resize(length);
+          for (std::size_t i = 0; i < length; ++i) source[i] = Pattern(seed * 85, i, true);
+          for (const bool nul_terminated : {false, true}) {
+            const long wrong = RunAndCompare(path, buffer, kBlock + align, source, nul_terminated);
+            ASSERT_EQ(wrong, -1) << path.name << (nul_terminated ? " string" : " sized")
+                                 << " align " << align << " length " << length << " seed "
+                                 << seed;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every byte value at every offset of the blocks at every alignment 0..63
+// (the NUL-terminated form: every value but 0).
+TEST(CaseSimd, EveryByteValueAtEveryOffsetOf64ByteBlocks) {
+  WideBuffer buffer;
+  std::vector<unsigned char> source(kWideLength);
+  for (const Path& path : kPaths) {
+    if (!Runnable(path)) continue;
+    for (std::size_t align = 0; align < kBlock; ++align) {
+      for (const bool nul_terminated : {false, true}) {
+        for (std::size_t seed = 0; seed < 256; ++seed) {
+          for (std::size_t i = 0; i < source.size(); ++i)
+            source[i] = Pattern(seed, i, nul_terminated);
+          const long wrong = RunAndCompare(path, buffer, kBlock + align, source, nul_terminated);
+          ASSERT_EQ(wrong, -1) << path.name << (nul_terminated ? " string" : " sized")
+                               << " align " << align << " seed " << seed;
+        }
+      }
+    }
+  }
+}
+
+// Texts between two pages that cannot be touched: ending right before the
+// second (the NUL-terminated form's NUL as the page's last byte; the sized
+// form's last byte there, with no NUL), and starting right after the first.
+// No form may load or store anything on either guard page.
+TEST(CaseSimd, TextsBetweenGuardPages) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* const before = static_cast<char*>(map);
+  char* const middle = before + page;
+  ASSERT_EQ(mprotect(before, page, PROT_NONE), 0);
+  ASSERT_EQ(mprotect(middle + page, page, PROT_NONE), 0);
+  for (const Path& path : kPaths) {
+    if (!Runnable(path)) continue;
+    for (std::size_t length = 0; length <= kWideLength; ++length) {
+      for (const bool nul_terminated : {false, true}) {
+        for (const bool at_end : {false, true}) {
+          char* text = at_end ? middle + page - length - (nul_terminated ? 1 : 0) : middle;
+          for (std::size_t i = 0; i < length; ++i)
+            text[i] = static_cast<char>(Pattern(length, i, true));
+          if (nul_terminated) {
+            text[length] = '\0';
+            path.string(text);
+          } else {
+            path.span({text, length});
+          }
+          for (std::size_t i = 0; i < length; ++i) {
+            ASSERT_EQ(static_cast<unsigned char>(text[i]), path.table(Pattern(length, i, true)))
+                << path.name << " length " << length << (at_end ? " at the end" : " at the start");
+          }
+          if (nul_terminated) {
+            ASSERT_EQ(text[length], '\0');
+          }
+        }
+      }
+    }
+  }
+  munmap(map, 3 * page);
+}
+
 // Long texts of ASCII runs (which the vector walks skip whole) between runs of
 // high bytes, every run of a random length, at every alignment; both forms.
 TEST(CaseSimd, LongTextsOfMixedRuns) {
@@ -190,9 +336,10 @@ TEST(CaseSimd, LongTextsOfMixedRuns) {
   std::vector<char> buffer(kGuard + 16 + source.size() + 1 + kGuard);
   for (const Path& path : kPaths) {
     if (!Runnable(path)) continue;
+    const char guard_byte = GuardByteOf(path);
     for (std::size_t align = 0; align < 16; ++align) {
       for (const bool nul_terminated : {false, true}) {
-        std::memset(buffer.data(), kGuardByte, buffer.size());
+        std::memset(buffer.data(), guard_byte, buffer.size());
         char* text = buffer.data() + kGuard + align;
         std::memcpy(text, source.data(), source.size());
         if (nul_terminated) {
@@ -209,7 +356,7 @@ TEST(CaseSimd, LongTextsOfMixedRuns) {
           const bool inside =
               i >= kGuard + align && i < kGuard + align + source.size() + (nul_terminated ? 1 : 0);
           if (!inside) {
-            ASSERT_EQ(buffer[i], kGuardByte) << path.name << " wrote outside at " << i;
+            ASSERT_EQ(buffer[i], guard_byte) << path.name << " wrote outside at " << i;
           }
         }
       }
