@@ -190,7 +190,8 @@ char* GetCommaText(std::string_view list, std::int32_t index) noexcept {
 //     stop byte (the needle holds none), so it is a maximal run, an item; and
 //     an item equal to the needle is such an occurrence.
 // The empty needle asks about empty items, which this does not see: it is
-// answered by the walk, as is every list that holds a quote.
+// answered by the walk, as is every list that holds a quote or is too short
+// for one block.
 //
 // The search: like the common SIMD substring search, it compares a block of
 // 16 or 32 positions with the needle's first byte and, m - 1 bytes further
@@ -246,6 +247,7 @@ using split_detail::kQuote;
 // What the byte search needs to know before it starts.
 enum class SearchCase {
   kSearch,  // search the list's bytes (when it turns out to hold no quote)
+  kShort,   // fewer positions than one block: a narrower way answers
   kWalk,    // the walk answers
   kNo,      // the answer is 0
 };
@@ -269,7 +271,7 @@ SearchCase Classify(std::string_view needle, std::string_view list, std::size_t 
     }
   }
   if (n - m + 1 < block) {
-    return SearchCase::kWalk;  // not one whole block of positions: short, walked
+    return SearchCase::kShort;  // not one whole block of positions
   }
   return SearchCase::kSearch;
 }
@@ -347,6 +349,7 @@ __attribute__((target("sse2"))) std::int32_t IsIncludeSse2(std::string_view need
   constexpr std::size_t kBlock = 16;
   switch (Classify(needle, list, kBlock)) {
     case SearchCase::kNo: return 0;
+    case SearchCase::kShort:
     case SearchCase::kWalk: return IsIncludeWalk(needle, list, true);
     case SearchCase::kSearch: break;
   }
@@ -380,6 +383,7 @@ __attribute__((target("avx2"))) std::int32_t IsIncludeAvx2(std::string_view need
   constexpr std::size_t kBlock = 32;
   switch (Classify(needle, list, kBlock)) {
     case SearchCase::kNo: return 0;
+    case SearchCase::kShort: return IsIncludeSse2(needle, list);  // AVX2 has SSE2
     case SearchCase::kWalk: return IsIncludeWalk(needle, list, true);
     case SearchCase::kSearch: break;
   }

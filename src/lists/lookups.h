@@ -32,7 +32,8 @@ std::int32_t ParseIntOrZeroFull(std::string_view text) noexcept;
 // (`wide` false: byte by byte, with no SSE2 at all); it is the plain path.
 // IsIncludeSse2 and IsIncludeAvx2 search the bytes of a list that holds no
 // double quote for the needle between item boundaries, 16 or 32 bytes at a
-// time, and hand every other case to the walk. IsIncludeSse2 runs only where
+// time, and hand every other case to the walk (lists too short for one block
+// of the AVX2 search to the SSE2 search). IsIncludeSse2 runs only where
 // HaveSse2() holds, IsIncludeAvx2 only where HaveAvx2() does.
 std::int32_t IsIncludeWalk(std::string_view needle, std::string_view list, bool wide) noexcept;
 std::int32_t IsIncludeSse2(std::string_view needle, std::string_view list) noexcept;
@@ -42,9 +43,11 @@ std::int32_t IsIncludeAvx2(std::string_view needle, std::string_view list) noexc
 // registers) has AVX2, asked once.
 bool HaveAvx2() noexcept;
 
-// IsInclude walks lists shorter than this with the cursor, which is as fast
-// there, and searches longer ones with the widest path the processor has.
-inline constexpr std::size_t kIncludeSearchMin = 64;
+// IsInclude walks lists shorter than this (one SSE2 block) with the cursor
+// and hands longer ones to the widest search the processor has; a search
+// given fewer positions than one of its blocks hands the list on to the
+// narrower search (AVX2 to SSE2) or to the walk (SSE2).
+inline constexpr std::size_t kIncludeSearchMin = 16;
 
 }  // namespace lists_detail
 
