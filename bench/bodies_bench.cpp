@@ -16,6 +16,7 @@
 #include "host/ib_string.h"
 #include "lists/blob_field.h"
 #include "lists/lookups.h"
+#include "lists/split.h"
 #include "numeric/bits.h"
 #include "numeric/rounding.h"
 #include "text/case.h"
@@ -389,6 +390,32 @@ void IsInclude(benchmark::State& state) {
 }
 BENCHMARK(IsInclude)->Arg(3)->Arg(6250)->Arg(100000)->Arg(1600000);
 
+// range(0) bytes of "cash, card, " and the needle "cheque", in no item, so
+// the whole list is read: IsInclude's own choice (the byte search on a long
+// list), the SSE2 search, and the item walk it replaces, in the same run.
+std::int32_t IncludeSse2(std::string_view needle, std::string_view list) {
+  return velmo::split_detail::HaveSse2() ? velmo::lists_detail::IsIncludeSse2(needle, list)
+                                         : velmo::lists_detail::IsIncludeWalk(needle, list, false);
+}
+std::int32_t IncludeWalk(std::string_view needle, std::string_view list) {
+  return velmo::lists_detail::IsIncludeWalk(needle, list, true);
+}
+template <std::int32_t (*F)(std::string_view, std::string_view)>
+void IsIncludeCash(benchmark::State& state) {
+  std::string list;
+  while (list.size() < static_cast<std::size_t>(state.range(0))) list += "cash, card, ";
+  list.resize(static_cast<std::size_t>(state.range(0)));
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(F("cheque", velmo::ArgText(p)));
+  });
+  SetBytes(state);
+}
+BENCHMARK(IsIncludeCash<velmo::IsInclude>)->Name("IsInclude_cash")->Arg(64)->Arg(32000);
+BENCHMARK(IsIncludeCash<IncludeSse2>)->Name("IsInclude_cash_sse2")->Arg(64)->Arg(32000);
+BENCHMARK(IsIncludeCash<IncludeWalk>)->Name("IsInclude_cash_walk")->Arg(64)->Arg(32000);
+
 // A key in the last item (a range when the count is odd).
 void IsKeyGenInStr(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
@@ -611,6 +638,10 @@ const Ratio kRatios[] = {
     {"IsKeyGenInStr/100000", "IsKeyGenInStr/6250", 17, "16x the items"},
     {"GetCommaText/1600000", "GetCommaText/100000", 0, "16x the items, out of L2 (no target)"},
     {"IsInclude/1600000", "IsInclude/100000", 0, "16x the items, out of L2 (no target)"},
+    {"IsInclude_cash/32000", "IsInclude_cash_walk/32000", 0,
+     "byte search against the item walk (no target)"},
+    {"IsInclude_cash_sse2/32000", "IsInclude_cash_walk/32000", 0,
+     "SSE2 search against the item walk (no target)"},
     {"IsKeyGenInStr/1600000", "IsKeyGenInStr/100000", 0, "16x the items, out of L2 (no target)"},
     {"GetBlobFieldRepeated/16777216", "GetBlobFieldRepeated/1048576", 17,
      "16x the bytes, segments from the cache"},
