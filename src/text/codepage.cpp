@@ -373,6 +373,25 @@ VELMO_AVX512_INLINE void StoreMapped(char* p, __mmask64 store, __m512i x, const 
   _mm512_mask_storeu_epi8(p, store, _mm512_permutex2var_epi8(t.low, x, t.high));
 }
 
+// The byte positions 0..63, to make the masks of a block's first or last
+// bytes with one compare: building a 64-bit mask by shifts takes two general
+// registers in 32-bit code and a trip through the stack, which costs more than
+// the rest of a short text's conversion.
+struct alignas(64) BytePositions {
+  unsigned char b[64];
+};
+constexpr BytePositions kBytePositions = [] {
+  BytePositions positions{};
+  for (unsigned i = 0; i < 64; ++i) positions.b[i] = static_cast<unsigned char>(i);
+  return positions;
+}();
+
+// The bits of the positions from `n` on (n < 64).
+VELMO_AVX512_INLINE __mmask64 FromPosition(std::size_t n) {
+  return _mm512_cmpge_epu8_mask(_mm512_load_si512(kBytePositions.b),
+                                _mm512_set1_epi8(static_cast<char>(n)));
+}
+
 // Whether a mask has no bit set; a test of the mask register itself (plain
 // 64-bit arithmetic on a mask takes two general registers in 32-bit code).
 VELMO_AVX512_INLINE bool None(__mmask64 m) { return _kortestz_mask64_u8(m, m) != 0; }
@@ -395,7 +414,7 @@ VELMO_AVX512 void ApplyAvx512(std::span<char> text) noexcept {
     StoreMapped(p, _mm512_movepi8_mask(x), x, t);
   }
   if (left != 0) {
-    const __mmask64 inside = ~__mmask64{0} >> (64 - left);
+    const __mmask64 inside = _knot_mask64(FromPosition(left));
     const __m512i x = _mm512_maskz_loadu_epi8(inside, p);
     StoreMapped(p, _kand_mask64(_mm512_movepi8_mask(x), inside), x, t);
   }
@@ -419,7 +438,7 @@ VELMO_AVX512 __attribute__((no_sanitize_address)) char* ApplyToNulAvx512(char* t
   const HighRegs t = LoadHigh<Map>();
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
   char* p = text - (start & 63u);
-  const __mmask64 from_start = ~__mmask64{0} << (start & 63u);
+  const __mmask64 from_start = FromPosition(start & 63u);
   __m512i x = _mm512_load_si512(p);
   __mmask64 nul = _mm512_mask_testn_epi8_mask(from_start, x, x);
   __mmask64 store = _kand_mask64(from_start, _mm512_movepi8_mask(x));
