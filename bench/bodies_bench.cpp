@@ -352,6 +352,15 @@ BENCHMARK(Koi8ToWin1251Cyrillic<velmo::codepage_detail::Koi8ToWin1251StringPlain
 BENCHMARK(InPlaceString<Call<velmo::codepage_detail::Koi8ToWin1251StringPlain>>)
     ->Name("Koi8ToWin1251_plain")->Arg(kLong);
 
+// The SSSE3 path by name, beside the selected one (AVX-512 where the
+// processor has it), so both are timed in the same run.
+BENCHMARK(InPlaceString<Call<velmo::codepage_detail::Koi8ToWin1251StringSsse3>>)
+    ->Name("Koi8ToWin1251_ssse3")->Arg(11)->Arg(kLong);
+BENCHMARK(InPlaceString<Call<velmo::codepage_detail::Win1251ToKoi8StringSsse3>>)
+    ->Name("Win1251ToKoi8_ssse3")->Arg(kLong);
+BENCHMARK(Koi8ToWin1251Cyrillic<velmo::codepage_detail::Koi8ToWin1251StringSsse3>)
+    ->Name("Koi8ToWin1251_cyrillic_ssse3")->Arg(kLong);
+
 // The two case paths by name, and the earlier measure-then-convert form.
 BENCHMARK(InPlaceString<Call<velmo::case_detail::UpperCaseStringPlain>>)
     ->Name("UpperCase_plain")->Arg(kLong);
@@ -633,6 +642,15 @@ const Ratio kRatios[] = {
      "plain path against the table loop (no target)"},
     {"Koi8ToWin1251_cyrillic_plain/65536", "PlainTableLoop/65536", 0,
      "plain path, Russian text, against the table loop (no target)"},
+    {"Koi8ToWin1251_ssse3/65536", "Memcpy/65536", 0, "SSSE3 path against memcpy (no target)"},
+    {"Koi8ToWin1251/65536", "Koi8ToWin1251_ssse3/65536", 0,
+     "selected path against the SSSE3 path (no target)"},
+    {"Win1251ToKoi8/65536", "Win1251ToKoi8_ssse3/65536", 0,
+     "selected path against the SSSE3 path (no target)"},
+    {"Koi8ToWin1251_cyrillic/65536", "Koi8ToWin1251_cyrillic_ssse3/65536", 0,
+     "selected path against SSSE3, Russian text (no target)"},
+    {"Koi8ToWin1251/11", "Koi8ToWin1251_ssse3/11", 0,
+     "selected path against SSSE3, 11 bytes (no target)"},
     {"GetCommaText/100000", "GetCommaText/6250", 17, "16x the items"},
     {"IsInclude/100000", "IsInclude/6250", 17, "16x the items"},
     {"IsKeyGenInStr/100000", "IsKeyGenInStr/6250", 17, "16x the items"},
