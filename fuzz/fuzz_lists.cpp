@@ -4,6 +4,7 @@
 // each), a selector byte, the needle, then the list (NUL-separated).
 #include "entry_points.h"
 #include "fuzz_support.h"
+#include "lists/lookups.h"
 #include "lists/split.h"
 
 #include <cstdint>
@@ -115,6 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool found = false;
   for (const auto& item : items) found = found || item.text() == needle;
   FUZZ_CHECK(IsInclude(needle.c_str(), list.c_str()) == (found ? 1 : 0), "IsInclude is some item == needle");
+  // Each way to the answer by name: the plain item walk, the SSE2 and the
+  // AVX2 byte search (where the processor has them).
+  {
+    namespace d = velmo::lists_detail;
+    const std::int32_t expected = found ? 1 : 0;
+    FUZZ_CHECK(d::IsIncludeWalk(needle, list, false) == expected, "the plain walk finds the same");
+    if (velmo::split_detail::HaveSse2()) {
+      FUZZ_CHECK(d::IsIncludeSse2(needle, list) == expected, "the SSE2 search finds the same");
+    }
+    if (d::HaveAvx2()) {
+      FUZZ_CHECK(d::IsIncludeAvx2(needle, list) == expected, "the AVX2 search finds the same");
+    }
+  }
 
   // IsKeyGenInStr: the key tested against each item, half the time a key
   // read from one of the items (or the bounds of its range, +-1).
