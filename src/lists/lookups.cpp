@@ -194,8 +194,10 @@ char* GetCommaText(std::string_view list, std::int32_t index) noexcept {
 // for one block.
 //
 // The search: like the common SIMD substring search, it compares a block of
-// 16 or 32 positions with the needle's first byte and, m - 1 bytes further
-// on, with its last byte; a position where both agree is a candidate, checked
+// 16 or 32 positions with the needle's first byte and, m - 2 and m - 1 bytes
+// further on, with its last two bytes; a position where all agree is a
+// candidate (one per item ending alike: a third byte makes numbered items,
+// "item0041", "item0049", rare candidates), checked
 // with its two boundaries first and then memcmp. The same block is tested for
 // a quote, before any of its candidates: a quote sends the whole call to the
 // walk. An answer of 1 found before that is still the walk's answer: when the
@@ -314,22 +316,36 @@ inline int Tail(const char* s, std::size_t n, std::size_t k, std::size_t block,
   return AnyItemAt(s, n, start, mask, needle) ? 1 : 0;
 }
 
+// The needle's byte tested besides its first and last: the one before the
+// last (items often differ only in their last bytes: "item0041", "item0049"),
+// or the first for a one-byte needle.
+constexpr std::size_t BeforeLast(std::size_t m) noexcept { return m >= 2 ? m - 2 : 0; }
+
 // The candidates of the block of positions starting at `p`: bytes of p[0..16)
-// equal to the needle's first byte where p[m - 1 ..] holds its last byte.
-// `head` gets the block's own bytes, for the quote test.
+// equal to the needle's first byte where p[m - 2 ..] and p[m - 1 ..] hold its
+// last two bytes. `head` gets the block's own bytes, for the quote test.
 __attribute__((target("sse2"), always_inline)) inline __m128i Candidates16(
-    const char* p, std::size_t m, __m128i first, __m128i last, __m128i& head) noexcept {
+    const char* p, std::size_t m, __m128i first, __m128i before_last, __m128i last,
+    __m128i& head) noexcept {
   head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
-  return _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last));
+  const __m128i near_tail =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + BeforeLast(m)));
+  return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last)),
+                       _mm_cmpeq_epi8(near_tail, before_last));
 }
 
 // The same for 32 positions.
 __attribute__((target("avx2"), always_inline)) inline __m256i Candidates32(
-    const char* p, std::size_t m, __m256i first, __m256i last, __m256i& head) noexcept {
+    const char* p, std::size_t m, __m256i first, __m256i before_last, __m256i last,
+    __m256i& head) noexcept {
   head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1));
-  return _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last));
+  const __m256i near_tail =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + BeforeLast(m)));
+  return _mm256_and_si256(
+      _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last)),
+      _mm256_cmpeq_epi8(near_tail, before_last));
 }
 
 }  // namespace
@@ -358,12 +374,13 @@ __attribute__((target("sse2"))) std::int32_t IsIncludeSse2(std::string_view need
   const std::size_t m = needle.size();
   const __m128i first = _mm_set1_epi8(needle.front());
   const __m128i last = _mm_set1_epi8(needle.back());
+  const __m128i before_last = _mm_set1_epi8(needle[BeforeLast(m)]);
   const __m128i quote = _mm_set1_epi8(kQuote);
   const std::size_t last_start = n - m + 1 - kBlock;  // the last block that fits
   std::size_t k = 0;
   for (; k <= last_start; k += kBlock) {
     __m128i head;
-    const __m128i cand = Candidates16(s + k, m, first, last, head);
+    const __m128i cand = Candidates16(s + k, m, first, before_last, last, head);
     const __m128i qt = _mm_cmpeq_epi8(head, quote);
     if (_mm_movemask_epi8(_mm_or_si128(cand, qt)) != 0) {
       if (_mm_movemask_epi8(qt) != 0) return IsIncludeWalk(needle, list, true);
@@ -373,7 +390,7 @@ __attribute__((target("sse2"))) std::int32_t IsIncludeSse2(std::string_view need
   }
   __m128i head;
   const auto mask = static_cast<std::uint32_t>(
-      _mm_movemask_epi8(Candidates16(s + last_start, m, first, last, head)));
+      _mm_movemask_epi8(Candidates16(s + last_start, m, first, before_last, last, head)));
   const int tail = Tail(s, n, k, kBlock, mask, needle);
   return tail < 0 ? IsIncludeWalk(needle, list, true) : tail;
 }
@@ -392,12 +409,13 @@ __attribute__((target("avx2"))) std::int32_t IsIncludeAvx2(std::string_view need
   const std::size_t m = needle.size();
   const __m256i first = _mm256_set1_epi8(needle.front());
   const __m256i last = _mm256_set1_epi8(needle.back());
+  const __m256i before_last = _mm256_set1_epi8(needle[BeforeLast(m)]);
   const __m256i quote = _mm256_set1_epi8(kQuote);
   const std::size_t last_start = n - m + 1 - kBlock;
   std::size_t k = 0;
   for (; k <= last_start; k += kBlock) {
     __m256i head;
-    const __m256i cand = Candidates32(s + k, m, first, last, head);
+    const __m256i cand = Candidates32(s + k, m, first, before_last, last, head);
     const __m256i qt = _mm256_cmpeq_epi8(head, quote);
     if (_mm256_movemask_epi8(_mm256_or_si256(cand, qt)) != 0) {
       if (_mm256_movemask_epi8(qt) != 0) return IsIncludeWalk(needle, list, true);
@@ -407,7 +425,7 @@ __attribute__((target("avx2"))) std::int32_t IsIncludeAvx2(std::string_view need
   }
   __m256i head;
   const auto mask = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(Candidates32(s + last_start, m, first, last, head)));
+      _mm256_movemask_epi8(Candidates32(s + last_start, m, first, before_last, last, head)));
   const int tail = Tail(s, n, k, kBlock, mask, needle);
   return tail < 0 ? IsIncludeWalk(needle, list, true) : tail;
 }
