@@ -439,6 +439,26 @@ void IsKeyGenInStr(benchmark::State& state) {
 }
 BENCHMARK(IsKeyGenInStr)->Arg(3)->Arg(6250)->Arg(100000)->Arg(1600000);
 
+// The engine benchmark's long number list: `1,5-7,10,` repeated to 32,000
+// bytes (10,666 short items), key 8 in none of them, so every item is read;
+// the direct reading against the cursor walk that cuts every item first.
+template <std::int32_t (*Body)(std::string_view, std::int32_t)>
+void NumberList(benchmark::State& state) {
+  std::string list;
+  while (list.size() < static_cast<std::size_t>(state.range(0))) list += "1,5-7,10,";
+  list.resize(static_cast<std::size_t>(state.range(0)));
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(Body(velmo::ArgText(p), 8));
+  });
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+}
+BENCHMARK(NumberList<velmo::IsKeyGenInStr>)->Name("IsKeyGenInStr_numbers")->Arg(32000);
+BENCHMARK(NumberList<velmo::lists_detail::IsKeyGenInStrWalk>)
+    ->Name("IsKeyGenInStr_numbers_walk")
+    ->Arg(32000);
+
 // ---- BLOB ------------------------------------------------------------------------
 
 // A BLOB in memory, handed out in segments as the server's reader does.
@@ -661,6 +681,8 @@ const Ratio kRatios[] = {
     {"IsInclude_cash_sse2/32000", "IsInclude_cash_walk/32000", 0,
      "SSE2 search against the item walk (no target)"},
     {"IsKeyGenInStr/1600000", "IsKeyGenInStr/100000", 0, "16x the items, out of L2 (no target)"},
+    {"IsKeyGenInStr_numbers/32000", "IsKeyGenInStr_numbers_walk/32000", 0,
+     "direct reading against the item walk (no target)"},
     {"GetBlobFieldRepeated/16777216", "GetBlobFieldRepeated/1048576", 17,
      "16x the bytes, segments from the cache"},
     {"GetBlobField/16777216/1", "GetBlobField/1048576/1", 0,

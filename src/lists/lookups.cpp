@@ -440,8 +440,33 @@ std::int32_t IsInclude(std::string_view needle, std::string_view list) noexcept 
   return lists_detail::IsIncludeWalk(needle, list, true);
 }
 
-std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
-  if (list.find_first_of(",-") == std::string_view::npos) {
+namespace {
+
+// Reads the 1..kShortDecimalDigits decimal digits at s[p..n) into `value` and
+// returns the position after them; returns p itself when no digit stands at
+// p, or when more digits follow than that (the full rule reads those).
+inline std::size_t ReadDigitsAt(const char* s, std::size_t p, std::size_t n,
+                                std::uint32_t& value) noexcept {
+  std::uint32_t v = 0;
+  std::size_t q = p;
+  for (; q < n; ++q) {
+    const auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(s[q])) - '0';
+    if (d > 9) break;
+    if (q - p == kShortDecimalDigits) return p;
+    v = v * 10 + d;  // below 10^9: no overflow
+  }
+  value = v;
+  return q;
+}
+
+bool IsNumberListSingle(std::string_view list) noexcept {
+  return list.find_first_of(",-") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::int32_t lists_detail::IsKeyGenInStrWalk(std::string_view list, std::int32_t key) noexcept {
+  if (IsNumberListSingle(list)) {
     return ParseIntOrZero(list) == key ? 1 : 0;
   }
   // Numbers are read from the item's bytes as they stand in the text. For an
@@ -452,6 +477,67 @@ std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
   RawCommaItem item;
   while (cursor.Next(item)) {
     if (KeyInItem(item.raw, key)) return 1;
+  }
+  return 0;
+}
+
+std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
+  if (IsNumberListSingle(list)) {
+    return ParseIntOrZero(list) == key ? 1 : 0;
+  }
+  // The cursor's walk, with the common items read where they stand: an
+  // unquoted item of 1..9 decimal digits, or of 1..9 digits, a dash and 1..9
+  // digits, ended by a comma, a blank or the end of the text. The full rule
+  // reads such an item the same way (no sign, prefix or blank, leading zeros
+  // add nothing, below 10^9 so in range), so it is compared at once, without
+  // cutting it first. Any other item is cut by the cursor itself, started
+  // where the item starts, and read by KeyInItem as the walk above reads it.
+  // The steps between items are the cursor's: one comma after an item is its
+  // separator, blanks around items are skipped, and a comma where an item
+  // starts is an empty item (read as 0).
+  using split_detail::IsBlank;
+  using split_detail::kEndsItem;
+  const char* const s = list.data();
+  const std::size_t n = list.size();
+  std::size_t p = 0;
+  bool first = true;
+  while (p < n) {
+    if (!first && s[p] == ',') ++p;
+    while (p < n && IsBlank(s[p])) ++p;
+    if (p >= n) {
+      // The text ends after a separator: an empty last item, read as 0.
+      return !first && key == 0 ? 1 : 0;
+    }
+    std::uint32_t lo = 0;
+    std::uint32_t hi = 0;
+    std::size_t end = p;
+    bool match = false;
+    const std::size_t q = ReadDigitsAt(s, p, n, lo);
+    if (q != p) {
+      if (q == n || kEndsItem(s[q])) {
+        end = q;
+        match = static_cast<std::int32_t>(lo) == key;
+      } else if (s[q] == '-') {
+        const std::size_t r = ReadDigitsAt(s, q + 1, n, hi);
+        if (r != q + 1 && (r == n || kEndsItem(s[r]))) {
+          end = r;
+          match = static_cast<std::int32_t>(lo) <= key && key <= static_cast<std::int32_t>(hi);
+        }
+      }
+    }
+    if (end == p) {
+      // Read as the first item of the rest of the text: a comma here is then
+      // an empty item, not a separator, as it is for the cursor here.
+      CommaListCursor rest(list.substr(p));
+      RawCommaItem item;
+      rest.Next(item);  // true: a byte other than a blank stands at p
+      match = KeyInItem(item.raw, key);
+      end = p + rest.Offset();
+    }
+    if (match) return 1;
+    p = end;
+    while (p < n && IsBlank(s[p])) ++p;
+    first = false;
   }
   return 0;
 }

@@ -39,6 +39,10 @@ std::int32_t IsIncludeWalk(std::string_view needle, std::string_view list, bool 
 std::int32_t IsIncludeSse2(std::string_view needle, std::string_view list) noexcept;
 std::int32_t IsIncludeAvx2(std::string_view needle, std::string_view list) noexcept;
 
+// IsKeyGenInStr's earlier form, kept for the tests and the benchmarks: every
+// item cut by the cursor, then read by KeyInItem. The same answer always.
+std::int32_t IsKeyGenInStrWalk(std::string_view list, std::int32_t key) noexcept;
+
 // Whether the processor (and the system, which must save the 32-byte
 // registers) has AVX2, asked once.
 bool HaveAvx2() noexcept;

@@ -169,6 +169,10 @@ class CommaListCursor {
     return true;
   }
 
+  // Where the walk stands in the text: after the last item given and the
+  // blanks behind it (0 before the first item).
+  std::size_t Offset() const noexcept { return pos_; }
+
  private:
   // The position of the quote that closes a quoted item whose bytes begin at
   // `start` (the first quote not doubled), or the text's size when none does;

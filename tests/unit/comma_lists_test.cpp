@@ -289,8 +289,13 @@ TEST(ListLookups, NumberListsAgreeWithTheFullRule) {
     std::string s;
     std::vector<std::int32_t> keys = {0, -1, 1, INT32_MAX, INT32_MIN};
     const int items = static_cast<int>(rng() % 6) + 1;
+    // Mostly plain separators; now and then blanks alone, empty items, and a
+    // separator before the first item or after the last.
+    const std::string_view separators[] = {",", ",", ",", ", ", " ", ",,", " , ", "\t"};
+    const auto separator = [&] { return separators[rng() % std::size(separators)]; };
+    if (rng() % 8 == 0) s += separator();
     for (int k = 0; k < items; ++k) {
-      if (k != 0) s += rng() % 4 ? "," : ", ";
+      if (k != 0) s += separator();
       for (int piece = 0; piece < (rng() % 2 ? 2 : 1); ++piece) {
         if (piece == 1) s += '-';
         if (rng() % 6 == 0) s += extra[rng() % extra.size()];
@@ -303,8 +308,12 @@ TEST(ListLookups, NumberListsAgreeWithTheFullRule) {
         keys.insert(keys.end(), {v, v - (v > INT32_MIN ? 1 : 0), v + (v < INT32_MAX ? 1 : 0)});
       }
     }
+    if (rng() % 8 == 0) s += separator();
     for (const std::int32_t key : keys) {
-      EXPECT_EQ(velmo::IsKeyGenInStr(s, key), KeyInItems(s, key)) << "list <" << s << "> key " << key;
+      const std::int32_t want = KeyInItems(s, key);
+      EXPECT_EQ(velmo::IsKeyGenInStr(s, key), want) << "list <" << s << "> key " << key;
+      EXPECT_EQ(velmo::lists_detail::IsKeyGenInStrWalk(s, key), want)
+          << "walk: list <" << s << "> key " << key;
     }
   }
 }
