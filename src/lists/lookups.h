@@ -43,6 +43,19 @@ std::int32_t IsIncludeAvx2(std::string_view needle, std::string_view list) noexc
 // item cut by the cursor, then read by KeyInItem. The same answer always.
 std::int32_t IsKeyGenInStrWalk(std::string_view list, std::int32_t key) noexcept;
 
+// GetCommaText's earlier form, kept for the tests and the benchmarks: the
+// cursor gives every item up to the wanted one. The same answer always.
+char* GetCommaTextWalk(std::string_view list, std::int32_t index) noexcept;
+
+// GetCommaText with the count of item starts 32 bytes at a time on (`blocks`
+// true, where HaveSse2() and HavePopcnt() hold) or off (the cursor cuts every
+// item before the wanted one, started afresh at each); GetCommaText asks for
+// the count. The same answer always.
+char* GetCommaTextBy(std::string_view list, std::int32_t index, bool blocks) noexcept;
+
+// Whether the processor has the POPCNT instruction, asked once.
+bool HavePopcnt() noexcept;
+
 // Whether the processor (and the system, which must save the 32-byte
 // registers) has AVX2, asked once.
 bool HaveAvx2() noexcept;

@@ -373,6 +373,104 @@ TEST(GetCommaText, OutOfMemoryGivesNull) {
   EXPECT_EQ(fake_ib_util::stats().calls, 0);
 }
 
+// GetCommaText counts the items before the wanted one 32 bytes at a time and
+// hands quoted items it cannot close in a block, and the end of the text, to
+// the cursor. Long lists that cross blocks everywhere: random bytes of the
+// rule, and items of every kind (long runs, quoted items holding commas,
+// blanks and doubled quotes, empty items) joined by every kind of gap.
+std::vector<std::string> LongRuleLists() {
+  std::mt19937 rng(777u);
+  std::vector<std::string> lists;
+  const std::string bytes(",,,\"\"\"  \t\x01\x20" "ab\0\xFF", 15);
+  for (int i = 0; i < 600; ++i) {
+    std::string s;
+    const int len = static_cast<int>(rng() % 200);
+    for (int j = 0; j < len; ++j) s += bytes[rng() % bytes.size()];
+    lists.push_back(s);
+  }
+  const std::string_view gaps[] = {",", ", ", " , ", ",,", " ", "\t", "", ", ,", " \x01,", ",\x20\x20,\t"};
+  const std::string inner("ab, \"\0\xFF\t", 8);
+  for (int i = 0; i < 600; ++i) {
+    std::string s;
+    if (rng() % 4 == 0) s += gaps[rng() % std::size(gaps)];
+    const int items = static_cast<int>(rng() % 40);
+    for (int k = 0; k < items; ++k) {
+      if (k != 0) s += gaps[rng() % std::size(gaps)];
+      const int len = static_cast<int>(rng() % (rng() % 4 == 0 ? 70 : 10));
+      switch (rng() % 3) {
+        case 0:  // a run of item bytes (quotes inside a run are ordinary)
+          for (int j = 0; j < len; ++j) s += "xy\"\x80\0"[rng() % (j == 0 ? 2 : 5)];
+          break;
+        case 1:  // a quoted item, closed unless it is the last
+          s += '"';
+          for (int j = 0; j < len; ++j) {
+            const char c = inner[rng() % inner.size()];
+            s += c;
+            if (c == '"') s += '"';
+          }
+          if (k + 1 < items || rng() % 3 != 0) s += '"';
+          break;
+        default:  // an empty item (a gap of its own)
+          break;
+      }
+    }
+    if (rng() % 4 == 0) s += gaps[rng() % std::size(gaps)];
+    lists.push_back(s);
+  }
+  return lists;
+}
+
+// A GetCommaText-like body's result, freed as the server frees it.
+template <class F>
+std::optional<std::string> ResultOf(F body, std::string_view list, std::int32_t index) {
+  char* p = body(list, index);
+  if (p == nullptr) return std::nullopt;
+  std::string s(p);
+  fake_ib_util::Free(p);
+  return s;
+}
+
+TEST(GetCommaText, CountAndWalksAgreeWithTheStepsOnLongLists) {
+  namespace d = velmo::lists_detail;
+  const auto counted = [](std::string_view l, std::int32_t i) { return d::GetCommaTextBy(l, i, true); };
+  const auto restarted = [](std::string_view l, std::int32_t i) { return d::GetCommaTextBy(l, i, false); };
+  for (const auto& list : LongRuleLists()) {
+    const Items items = ReferenceSplit(list);
+    const auto n = static_cast<std::int32_t>(items.size());
+    for (std::int32_t i = -1; i <= n + 1; ++i) {
+      std::optional<std::string> want;
+      if (i >= 0 && i < n && !items[static_cast<std::size_t>(i)].empty()) {
+        // The result is read as a C string: up to a NUL, which the server
+        // never passes but the random bytes hold.
+        const std::string& item = items[static_cast<std::size_t>(i)];
+        want = item.substr(0, item.find('\0'));
+      }
+      EXPECT_EQ(ItemAt(list, i), want) << "list <" << list << "> index " << i;
+      EXPECT_EQ(ResultOf(counted, list, i), want) << "count: list <" << list << "> index " << i;
+      EXPECT_EQ(ResultOf(restarted, list, i), want) << "cursor: list <" << list << "> index " << i;
+      EXPECT_EQ(ResultOf(d::GetCommaTextWalk, list, i), want) << "walk: list <" << list << "> index " << i;
+    }
+  }
+}
+
+// The engine benchmark's list, a third of its items quoted, at every index,
+// against the walk that cuts every item.
+TEST(GetCommaText, CountAgreesWithTheWalkOnTheCashList) {
+  std::string list;
+  while (list.size() < 3966) list += "cash, card , \"bank, transfer\", ";
+  list.resize(3966);  // as in the engine, the cut falls after a closing quote
+  list += ", last";
+  const auto n = static_cast<std::int32_t>(velmo::SplitCommaList(list).size());
+  ASSERT_GT(n, 380);
+  for (std::int32_t i = 0; i <= n; ++i) {
+    EXPECT_EQ(ItemAt(list, i), ResultOf(velmo::lists_detail::GetCommaTextWalk, list, i)) << "index " << i;
+  }
+  EXPECT_EQ(ItemAt(list, n - 1), "last");
+  // The largest index counts as far as the list goes, without overflow.
+  EXPECT_FALSE(ItemAt(list, INT32_MAX).has_value());
+  EXPECT_FALSE(ItemAt(list, INT32_MAX - 1).has_value());
+}
+
 // ---- IsInclude ---------------------------------------------------------------
 
 TEST(IsInclude, FindsExactlyEqualItems) {
