@@ -386,6 +386,30 @@ void GetCommaText(benchmark::State& state) {
 // items leave the 4 MiB L2 cache (shown, without a target).
 BENCHMARK(GetCommaText)->Arg(3)->Arg(6250)->Arg(100000)->Arg(1600000);
 
+// The engine benchmark's long list, LPAD('', 31990, 'cash, card , "bank,
+// transfer", ') || ', last' (a third of its items quoted), and the item at
+// index range(0): GetCommaText, which counts the items before it, and the walk
+// that cuts each of them with the cursor, in the same run.
+template <char* (*Body)(std::string_view, std::int32_t)>
+void CommaTextCash(benchmark::State& state) {
+  const std::string_view pattern = "cash, card , \"bank, transfer\", ";
+  std::string list;
+  while (list.size() < 31990) list += pattern;
+  list.resize(31990);
+  list += ", last";
+  const auto index = static_cast<std::int32_t>(state.range(0));
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    FreeResult(Body(velmo::ArgText(p), index));
+  });
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * index);
+}
+BENCHMARK(CommaTextCash<velmo::GetCommaText>)->Name("GetCommaText_cash")->Arg(3000);
+BENCHMARK(CommaTextCash<velmo::lists_detail::GetCommaTextWalk>)
+    ->Name("GetCommaText_cash_walk")
+    ->Arg(3000);
+
 void IsInclude(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::string list = ItemList(n);
@@ -676,6 +700,8 @@ const Ratio kRatios[] = {
     {"IsKeyGenInStr/100000", "IsKeyGenInStr/6250", 17, "16x the items"},
     {"GetCommaText/1600000", "GetCommaText/100000", 0, "16x the items, out of L2 (no target)"},
     {"IsInclude/1600000", "IsInclude/100000", 0, "16x the items, out of L2 (no target)"},
+    {"GetCommaText_cash/3000", "GetCommaText_cash_walk/3000", 0,
+     "counting the items against the item walk (no target)"},
     {"IsInclude_cash/32000", "IsInclude_cash_walk/32000", 0,
      "byte search against the item walk (no target)"},
     {"IsInclude_cash_sse2/32000", "IsInclude_cash_walk/32000", 0,
