@@ -284,8 +284,14 @@ __attribute__((target("sse2,popcnt"))) void CountStartsSse2(const char* s, std::
   // begins a run, and a comma there is a comma after a comma.
   // The starts still to count up to the wanted one, that one included.
   std::uint32_t left = static_cast<std::uint32_t>(index - item) + 1;
+  std::size_t last = start;  // the last start known, and its item number
+  std::int32_t last_item = item;
+  const auto stop = [&] {
+    start = last;
+    item = last_item;
+  };
   while (n - base >= kBlock) {
-    const BlockMasks m = LoadBlock(s + base);
+    BlockMasks m = LoadBlock(s + base);
     for (;;) {
       const std::uint32_t low = ~std::uint32_t{0} << r;
       const std::uint32_t blank = m.blank & low;
@@ -308,14 +314,15 @@ __attribute__((target("sse2,popcnt"))) void CountStartsSse2(const char* s, std::
       const auto c = static_cast<std::uint32_t>(__builtin_popcount(starts));
       if (c >= left) {
         for (; left > 1; --left) starts &= starts - 1;
-        start = base + static_cast<unsigned>(__builtin_ctz(starts));
-        item = index;
+        last = base + static_cast<unsigned>(__builtin_ctz(starts));
+        last_item = index;
+        stop();
         return;
       }
       if (c != 0) {
         left -= c;  // still >= 1
-        start = base + 31 - static_cast<unsigned>(__builtin_clz(starts));
-        item = index - static_cast<std::int32_t>(left);
+        last = base + 31 - static_cast<unsigned>(__builtin_clz(starts));
+        last_item = index - static_cast<std::int32_t>(left);
       }
       if (open == kBlock) {
         // The state at the block's end for the next block.
@@ -326,8 +333,17 @@ __attribute__((target("sse2,popcnt"))) void CountStartsSse2(const char* s, std::
         r = 0;
         break;
       }
-      const unsigned close = ClosingQuoteInBlock(m.quote, open + 1);
-      if (close == kBlock) return;  // the cursor reads the quoted item, from its start
+      unsigned close = ClosingQuoteInBlock(m.quote, open + 1);
+      if (close == kBlock && open != 0 && n - (base + open) >= kBlock) {
+        // Once more with the block moved to the opening quote.
+        base += open;
+        m = LoadBlock(s + base);
+        close = ClosingQuoteInBlock(m.quote, 1);
+      }
+      if (close == kBlock) {
+        stop();  // the cursor reads the quoted item, from its start
+        return;
+      }
       // After the item: nothing before counts as an item byte or a comma.
       run = 0;
       sep = 0;
@@ -339,6 +355,7 @@ __attribute__((target("sse2,popcnt"))) void CountStartsSse2(const char* s, std::
       r = close + 1;
     }
   }
+  stop();
 }
 
 }  // namespace
