@@ -76,6 +76,15 @@ void CheckItem(const std::string& list, const std::vector<velmo::CommaItem>& ite
   const std::string got = fuzz::TakeResult(GetCommaText(list.c_str(), &index), before, is_null);
   FUZZ_CHECK(is_null == expected.empty(), "GetCommaText is null exactly for a missing or empty item");
   FUZZ_CHECK(got == expected, "GetCommaText of i is item i of the split");
+  // The other ways to the same item by name: the cursor started afresh at
+  // each item, and the earlier walk with one cursor.
+  namespace d = velmo::lists_detail;
+  const int before_by = fuzz::Allocated().calls;
+  const std::string by = fuzz::TakeResult(d::GetCommaTextBy(list, index, false), before_by, is_null);
+  FUZZ_CHECK(by == expected && is_null == expected.empty(), "the item-by-item skip finds the same item");
+  const int before_walk = fuzz::Allocated().calls;
+  const std::string walk = fuzz::TakeResult(d::GetCommaTextWalk(list, index), before_walk, is_null);
+  FUZZ_CHECK(walk == expected && is_null == expected.empty(), "the earlier walk finds the same item");
 }
 
 }  // namespace
