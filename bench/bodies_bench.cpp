@@ -423,6 +423,19 @@ void IsInclude(benchmark::State& state) {
 }
 BENCHMARK(IsInclude)->Arg(3)->Arg(6250)->Arg(100000)->Arg(1600000);
 
+// The C library's strlen alone over the same lists: how much of a 16x
+// longer list's cost is the memory system's (the 100,000-item list fills
+// most of the L2 cache, the 6,250-item one does not) rather than the walk's.
+void ListStrlen(benchmark::State& state) {
+  const std::string list = ItemList(static_cast<std::size_t>(state.range(0)));
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(std::strlen(p));
+  });
+}
+BENCHMARK(ListStrlen)->Arg(6250)->Arg(100000);
+
 // range(0) bytes of "cash, card, " and the needle "cheque", in no item, so
 // the whole list is read: IsInclude's own choice (the byte search on a long
 // list), the SSE2 search, and the item walk it replaces, in the same run.
@@ -697,6 +710,8 @@ const Ratio kRatios[] = {
      "selected path against SSSE3, 11 bytes (no target)"},
     {"GetCommaText/100000", "GetCommaText/6250", 17, "16x the items"},
     {"IsInclude/100000", "IsInclude/6250", 17, "16x the items"},
+    {"ListStrlen/100000", "ListStrlen/6250", 0,
+     "strlen alone over the same lists: the memory system's share (no target)"},
     {"IsKeyGenInStr/100000", "IsKeyGenInStr/6250", 17, "16x the items"},
     {"GetCommaText/1600000", "GetCommaText/100000", 0, "16x the items, out of L2 (no target)"},
     {"IsInclude/1600000", "IsInclude/100000", 0, "16x the items, out of L2 (no target)"},
