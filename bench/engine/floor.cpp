@@ -50,6 +50,26 @@ FLOOR_EXPORT int32_t IsInclude(const char*, const char*) { return 0; }
 FLOOR_EXPORT int32_t IsKeyGenInStr(const char*, const int32_t*) { return 0; }
 FLOOR_EXPORT char* GetBlobField(const char*, const void*) { return OneByte(); }
 
+// Not a floor of the 26: reads the BLOB to its end through the server's
+// segment reader, as any lookup in it must, and returns an empty result. The
+// side measurement of bench/engine/run.sh compares BLOB_PARAM with it, to
+// show the server's own cost of handing out the segments.
+struct BlobRecord {  // the server's blob callback record
+  short (*get_segment)(void*, unsigned char*, unsigned short, unsigned short*);
+  void* handle;
+  int32_t segments, max_segment_length, total_length;
+  void *put_segment, *seek;
+};
+FLOOR_EXPORT char* ReadBlobOnly(const char*, const BlobRecord* blob) {
+  if (blob != nullptr && blob->get_segment != nullptr) {
+    unsigned char buffer[1024];
+    unsigned short length = 0;
+    while ((blob->get_segment(blob->handle, buffer, sizeof buffer, &length) & 0xFF) != 0) {
+    }
+  }
+  return OneByte();
+}
+
 FLOOR_EXPORT int32_t GetKeyGen(const char*) { return 0; }
 FLOOR_EXPORT char* YieldPassword(char* buffer) { return buffer; }
 FLOOR_EXPORT int32_t ProtError(const char*) { return 0; }

@@ -25,8 +25,13 @@
 # while other processes run is not counted; where that file cannot be read
 # the wall clock is used instead (CAST('NOW' AS TIMESTAMP)).
 # The string functions run again on 32,000-byte strings, declared CSTRING(32767)
-# (CALLS/10 calls), and a last section measures what the declared size of a
-# CSTRING costs the server, on the floor library.
+# (CALLS/10 calls). Two side measurements compare libvelmo with another
+# reference than the floor: BLOB_PARAM with an empty UDF that reads its BLOB
+# to the end (the server's share of handing out segments), and STRIP_PREFIX
+# on 32,000 bytes, its prefix declared CSTRING(255) like ib_udf's SMALLINT
+# arguments take no text, with ib_udf's substr returning the same rest. A last
+# section measures what the declared size of a CSTRING costs the server, on
+# the floor library.
 set -euo pipefail
 calls=${1:-1000000}
 rounds=${2:-10}
@@ -97,6 +102,14 @@ DECLARE EXTERNAL FUNCTION FB_ROUND NUMERIC(18, 4) BY DESCRIPTOR, NUMERIC(18, 4) 
   RETURNS PARAMETER 2 ENTRY_POINT 'fbround' MODULE_NAME 'fbudf';
 DECLARE EXTERNAL FUNCTION FB_SDOW TIMESTAMP, VARCHAR(5) RETURNS PARAMETER 2
   ENTRY_POINT 'SDOW' MODULE_NAME 'fbudf';
+SQL
+# The side measurements (kind X below): an empty UDF that reads its BLOB to
+# the end, and STRIP_PREFIX with its prefix declared CSTRING(255).
+cat >> "$work/others.sql" <<'SQL'
+DECLARE EXTERNAL FUNCTION X_READ_BLOB CSTRING(255), BLOB RETURNS CSTRING(1024) FREE_IT
+  ENTRY_POINT 'ReadBlobOnly' MODULE_NAME 'libvelmo_floor';
+DECLARE EXTERNAL FUNCTION X_STRIP_PREFIX CSTRING(32767), CSTRING(255)
+  RETURNS CSTRING(32767) FREE_IT ENTRY_POINT 'GetPostfix' MODULE_NAME 'libvelmo';
 SQL
 # The declared-size study: one CSTRING(n) argument, one CSTRING(n) FREE_IT
 # result, and an in-place CSTRING(n) RETURNS CSTRING(n), all on the floor.
@@ -183,6 +196,11 @@ L#KEY_SERIES#2#s = LPAD('', 32000, 'z0121234');#ri = KEY_SERIES(s);##
 L#FIXED_PASSWORD#2#s = LPAD('', 32000, 'any text');#rs = FIXED_PASSWORD(s);##
 CASES
 )
+# Kind X: side measurements, libvelmo (as written, no prefix added) against
+# another reference than the floor, given in the ib_udf field; 32,765-byte
+# variables.
+cases+=$'\n'"X#BLOB_PARAM against an empty UDF that reads the BLOB#1#s = 'b'; bl = 'a=1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b=2';#rs = BLOB_PARAM(s, bl);#rs = X_READ_BLOB(s, bl);#"
+cases+=$'\n'"X#STRIP_PREFIX, 32,000 bytes, prefix CSTRING(255), against ib_udf substr#10#s = LPAD('', 32000, 'Hello, World '); p = 'Hello, '; a = CHAR_LENGTH(p) + 1; b = 32767;#rs = X_STRIP_PREFIX(s, p);#rs = IB_SUBSTR_L(s, a, b);#"
 for n in $sizes; do
   cases+=$'\n'"Z#argument CSTRING($n)#4#s = 'tariff';#ri = S_ARG_$n(s);##"
   cases+=$'\n'"Z#FREE_IT result CSTRING($n)#4#a = 1;#rs = S_RES_$n(a);##"
@@ -206,8 +224,11 @@ block() {  # KIND LABEL DIVISOR SETUP VELMO IBUDF BUILTIN
   [ "$per" -ge 1 ] || per=1
   case $kind in
     L) width=32765 pre=L_ fpre=LF_ ;;
+    X) width=32765 ;;
   esac
-  if [ "$kind" = Z ]; then lfloor=$5; else lfloor=$(prefixed "$fpre" "$5"); velmo=$(prefixed "$pre" "$5"); fi
+  if [ "$kind" = Z ]; then lfloor=$5
+  elif [ "$kind" = X ]; then lfloor=$6 velmo=$5; set -- "$1" "$2" "$3" "$4" "$5" "" "$7"
+  else lfloor=$(prefixed "$fpre" "$5"); velmo=$(prefixed "$pre" "$5"); fi
   local forward backward
   forward="$(loop e "ri = a;")
 $(loop f "$lfloor")
@@ -261,7 +282,7 @@ echo "clock: $clock_kind"
 echo "$calls calls per function on short inputs (fewer where the calls column says so), in $rounds rounds"
 start=$(date +%s)
 (cd "$work" && timeout -k 5 3600 "$work/bin/isql-fb" -q "$work/bench.fdb" -i "$work/bench.sql") |
-  grep -E '^[SLZ]\|' | sed 's/ *$//' > "$work/raw"
+  grep -E '^[SLXZ]\|' | sed 's/ *$//' > "$work/raw"
 [ -z "${VELMO_BENCH_OUT:-}" ] || cp "$work/raw" "$VELMO_BENCH_OUT"
 echo "wall time: $(( $(date +%s) - start )) s"
 echo
@@ -296,16 +317,22 @@ awk -F'|' -v rounds="$rounds" '
         if (kind == "S") print "Short inputs (the demo'"'"'s values); us per call net of the empty loop"
         if (kind == "S") printf "Noise of this run (control rows, the floor against itself): %.1f%%\n", noise * 100
         if (kind == "L") print "\n32,000-byte strings through CSTRING(32767) declarations"
+        if (kind == "X") print "\nSide measurements: libvelmo against another reference; us per call net of the empty loop"
+        if (kind == "X") printf "%-72s %8s %9s %8s %8s\n", "measurement", "calls", "reference", "libvelmo", "ratio"
         if (kind == "Z") print "\nDeclared size, on the floor library with a 6-byte text; us per call net of the empty loop"
-        if (kind != "Z")
+        if (kind == "Z") printf "%-28s %8s %8s\n", "declaration", "calls", "floor"
+        if (kind == "S" || kind == "L")
           printf "%-18s %8s %8s %8s %8s %8s %8s %8s  %s\n", "function", "calls", "floor", "libvelmo", "x floor", "ib/fbudf", "x ib", "built-in", "target"
-        else
-          printf "%-28s %8s %8s\n", "declaration", "calls", "floor"
         last = kind
       }
       e = best[k, 5]
       f = (best[k, 6] - e) / n[k] / 1000
       if (kind == "Z") { printf "%-28s %8d %8.3f\n", label, calls, f; continue }
+      if (kind == "X") {
+        v = (best[k, 7] - e) / n[k] / 1000
+        printf "%-72s %8d %9.3f %8.3f %8.3f\n", label, calls, f, v, (f > 0) ? v / f : 0
+        continue
+      }
       v = (best[k, 7] - e) / n[k] / 1000
       rf = (f > 0) ? v / f : 0
       ib = ""; rib = ""; bi = ""
