@@ -28,8 +28,9 @@
 # (CALLS/10 calls). Two side measurements compare libvelmo with another
 # reference than the floor: BLOB_PARAM with an empty UDF that reads its BLOB
 # to the end (the server's share of handing out segments), and STRIP_PREFIX
-# on 32,000 bytes, its prefix declared CSTRING(255) like ib_udf's SMALLINT
-# arguments take no text, with ib_udf's substr returning the same rest. A last
+# on 32,000 bytes with ib_udf's substr returning the same rest, the prefix
+# declared CSTRING(255) so that the server prepares no 32,767-byte argument
+# for it (substr takes two SMALLINTs there). A last
 # section measures what the declared size of a CSTRING costs the server, on
 # the floor library.
 set -euo pipefail
