@@ -1,5 +1,6 @@
 #include "lists/lookups.h"
 
+#include "host/cpu.h"
 #include "host/export.h"
 #include "host/ib_string.h"
 #include "lists/split.h"
@@ -360,13 +361,7 @@ __attribute__((target("sse2,popcnt"))) void CountStartsSse2(const char* s, std::
 
 }  // namespace
 
-bool lists_detail::HavePopcnt() noexcept {
-  static const bool have = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") != 0;
-  }();
-  return have;
-}
+bool lists_detail::HavePopcnt() noexcept { return cpu::Supported().popcnt; }
 
 char* GetCommaText(std::string_view list, std::int32_t index) noexcept {
   return lists_detail::GetCommaTextBy(list, index, true);
@@ -591,13 +586,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Candidates32(
 
 namespace lists_detail {
 
-bool HaveAvx2() noexcept {
-  static const bool have = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return have;
-}
+bool HaveAvx2() noexcept { return cpu::Supported().avx2; }
 
 __attribute__((target("sse2"))) std::int32_t IsIncludeSse2(std::string_view needle,
                                                            std::string_view list) noexcept {

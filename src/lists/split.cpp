@@ -1,5 +1,7 @@
 #include "lists/split.h"
 
+#include "host/cpu.h"
+
 #include <emmintrin.h>
 
 #include <cstring>
@@ -8,13 +10,7 @@ namespace velmo {
 
 namespace split_detail {
 
-bool HaveSse2() noexcept {
-  static const bool have = [] {
-    __builtin_cpu_init();  // harmless when the runtime's own initialiser has already run
-    return __builtin_cpu_supports("sse2") != 0;
-  }();
-  return have;
-}
+bool HaveSse2() noexcept { return cpu::Supported().sse2; }
 
 __attribute__((target("sse2"))) std::size_t PlainItemEndSse2(const char* s, std::size_t p,
                                                                std::size_t n) noexcept {

@@ -1,5 +1,7 @@
 #include "text/case.h"
 
+#include "host/cpu.h"
+
 #include <emmintrin.h>
 
 #include <array>
@@ -255,13 +257,7 @@ const Paths& Selected() noexcept {
 
 namespace case_detail {
 
-bool HaveSse2() noexcept {
-  static const bool have = [] {
-    __builtin_cpu_init();  // harmless when the runtime's own initialiser has already run
-    return __builtin_cpu_supports("sse2") != 0;
-  }();
-  return have;
-}
+bool HaveSse2() noexcept { return cpu::Supported().sse2; }
 
 unsigned char UpperByte(unsigned char b) noexcept { return kUpper[b]; }
 unsigned char LowerByte(unsigned char b) noexcept { return kLower[b]; }

@@ -1,5 +1,7 @@
 #include "text/codepage.h"
 
+#include "host/cpu.h"
+
 #include <immintrin.h>
 #include <tmmintrin.h>
 
@@ -481,24 +483,9 @@ const Paths& Selected() noexcept {
 
 namespace codepage_detail {
 
-bool HaveSsse3() noexcept {
-  static const bool have = [] {
-    __builtin_cpu_init();  // harmless when the runtime's own initialiser has already run
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return have;
-}
+bool HaveSsse3() noexcept { return cpu::Supported().ssse3; }
 
-bool HaveAvx512Vbmi() noexcept {
-  static const bool have = [] {
-    __builtin_cpu_init();
-    // The run-time library reports these only when the system also saves
-    // the mask and 512-bit registers (XCR0), so the code may run.
-    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-           __builtin_cpu_supports("avx512vbmi") != 0;
-  }();
-  return have;
-}
+bool HaveAvx512Vbmi() noexcept { return cpu::Supported().avx512_vbmi; }
 
 void Koi8ToWin1251Plain(std::span<char> text) noexcept { Apply(kKoi8ToWin1251, text); }
 void Win1251ToKoi8Plain(std::span<char> text) noexcept { Apply(kWin1251ToKoi8, text); }
