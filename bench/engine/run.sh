@@ -222,22 +222,25 @@ SQL
 }
 block() {  # KIND LABEL DIVISOR SETUP VELMO IBUDF BUILTIN
   local kind=$1 label=$2 per=$(( calls / $3 / rounds )) width=1024 pre= fpre=F_ lfloor velmo=
+  local ibudf=$6 builtin=$7
   [ "$per" -ge 1 ] || per=1
   case $kind in
     L) width=32765 pre=L_ fpre=LF_ ;;
     X) width=32765 ;;
   esac
-  if [ "$kind" = Z ]; then lfloor=$5
-  elif [ "$kind" = X ]; then lfloor=$6 velmo=$5; set -- "$1" "$2" "$3" "$4" "$5" "" "$7"
-  else lfloor=$(prefixed "$fpre" "$5"); velmo=$(prefixed "$pre" "$5"); fi
+  case $kind in
+    Z) lfloor=$5 ;;
+    X) lfloor=$6 velmo=$5 ibudf= ;;  # the reference stands in the floor's column
+    *) lfloor=$(prefixed "$fpre" "$5"); velmo=$(prefixed "$pre" "$5") ;;
+  esac
   local forward backward
   forward="$(loop e "ri = a;")
 $(loop f "$lfloor")
 $(loop v "$velmo")
-$(loop ib "$6")
-$(loop bi "$7")"
-  backward="$(loop bi "$7")
-$(loop ib "$6")
+$(loop ib "$ibudf")
+$(loop bi "$builtin")"
+  backward="$(loop bi "$builtin")
+$(loop ib "$ibudf")
 $(loop v "$velmo")
 $(loop f "$lfloor")
 $(loop e "ri = a;")"
