@@ -58,3 +58,28 @@ SELECT IN_NUMBER_LIST('10-20,300-400', 15) AS k15, IN_NUMBER_LIST('10-20,300-400
        IN_NUMBER_LIST('-5', -5) AS no_negative, IN_NUMBER_LIST('1-2-3', 2) AS two_dashes,
        IN_NUMBER_LIST('1,,3', 0) AS empty_item_is_0
 FROM RDB$DATABASE;
+
+-- Long lists, which take the block-wise paths: LIST_ITEM counts the items
+-- before the one asked for 32 bytes at a time (here across quoted items that
+-- hold commas), IN_LIST searches a list without quotes byte by byte (and
+-- walks one with a quote), IN_NUMBER_LIST reads numbers and ranges where
+-- they stand and hands anything else to the full rule.
+-- The list: 103 times the 31 bytes `cash, card , "bank, transfer", `, then
+-- `, last`: items 0..308, an empty item 309 and `last` as item 310.
+SELECT LIST_ITEM(l, 0) AS long_item_0, LIST_ITEM(l, 151) AS long_item_151,
+       LIST_ITEM(l, 308) AS long_item_308, LIST_ITEM(l, 309) AS long_item_309_empty,
+       LIST_ITEM(l, 310) AS long_item_310, LIST_ITEM(l, 311) AS long_item_311_null
+FROM (SELECT LPAD('', 3193, 'cash, card , "bank, transfer", ') || ', last' AS l FROM RDB$DATABASE);
+
+SELECT IN_LIST('cheque', c) AS long_absent, IN_LIST('cheque', c || 'cheque') AS long_last,
+       IN_LIST('chequ', c || 'cheque') AS long_prefix_only, IN_LIST('card', c) AS long_card,
+       IN_LIST('ard', c) AS long_inner_part, IN_LIST('cheque', c || '"cheque"') AS long_quoted_last,
+       IN_LIST('', c) AS long_empty_last_item
+FROM (SELECT LPAD('', 3600, 'cash, card, ') AS c FROM RDB$DATABASE);
+
+SELECT IN_NUMBER_LIST(n, 8) AS long_k8, IN_NUMBER_LIST(n, 6) AS long_k6,
+       IN_NUMBER_LIST(n, 0) AS long_trailing_comma_is_0,
+       IN_NUMBER_LIST(n || '12-20', 15) AS long_last_range,
+       IN_NUMBER_LIST(n || '12-20', 0) AS long_no_empty_item,
+       IN_NUMBER_LIST(n || '0x1F', 31) AS long_hex_last
+FROM (SELECT LPAD('', 3600, '1,5-7,10,') AS n FROM RDB$DATABASE);

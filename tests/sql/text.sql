@@ -133,3 +133,16 @@ SELECT IIF(CAST(CAST(CAST(WIN AS VARCHAR(80) CHARACTER SET OCTETS) AS VARCHAR(80
            = CAST(CAST(WIN AS VARCHAR(80) CHARACTER SET OCTETS) AS VARCHAR(80) CHARACTER SET WIN1251),
            'yes', 'no') AS engine_k2w_agrees
 FROM CYRILLIC ORDER BY ID;
+
+-- A text of 1,000 bytes, many blocks of the vectorised paths: the library's
+-- KOI8-U agrees with the engine's transliteration, and converting back gives
+-- the text again.
+SELECT OCTET_LENGTH(k) AS long_koi_length,
+       IIF(CAST(CAST(k AS VARCHAR(1000) CHARACTER SET OCTETS) AS VARCHAR(1000) CHARACTER SET KOI8U)
+           = CAST(CAST(CAST(w AS VARCHAR(1000) CHARACTER SET OCTETS) AS VARCHAR(1000) CHARACTER SET WIN1251)
+                  AS VARCHAR(1000) CHARACTER SET KOI8U),
+           'yes', 'no') AS long_engine_agrees,
+       IIF(KOI8_TO_WIN1251(k) = w, 'yes', 'no') AS long_back_to_win,
+       IIF(k = w, 'yes', 'no') AS long_koi_equals_win
+FROM (SELECT w, WIN1251_TO_KOI8(w) AS k
+      FROM (SELECT LPAD('', 1000, X'CFF0E8E2E5F220' || 'ab, ') AS w FROM RDB$DATABASE));
