@@ -10,18 +10,20 @@
 // input); after the run a table of median ratios is printed.
 //
 // Run with bench/run_bodies.sh (repetitions, medians, interleaved order).
+#include "blob/blob_field.h"
 #include "codes/error_log.h"
 #include "codes/keys.h"
 #include "dates/dates.h"
-#include "host/ib_string.h"
-#include "lists/blob_field.h"
+#include "list_walks.h"
 #include "lists/lookups.h"
 #include "lists/split.h"
 #include "numeric/bits.h"
 #include "numeric/rounding.h"
+#include "platform/load_state.h"
 #include "text/case.h"
 #include "text/codepage.h"
 #include "text/substrings.h"
+#include "udf/ib_string.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -378,7 +380,9 @@ void GetCommaText(benchmark::State& state) {
   Measure(state, [&] {
     const char* p = list.c_str();
     benchmark::DoNotOptimize(p);
-    FreeResult(velmo::GetCommaText(velmo::ArgText(p), static_cast<std::int32_t>(n - 1)));
+    std::string storage;
+    FreeResult(velmo::StringToIBStr(
+        velmo::GetCommaText(velmo::ArgText(p), static_cast<std::int32_t>(n - 1), storage)));
   });
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
@@ -390,7 +394,7 @@ BENCHMARK(GetCommaText)->Arg(3)->Arg(6250)->Arg(100000)->Arg(1600000);
 // transfer", ') || ', last' (a third of its items quoted), and the item at
 // index range(0): GetCommaText, which counts the items before it, and the walk
 // that cuts each of them with the cursor, in the same run.
-template <char* (*Body)(std::string_view, std::int32_t)>
+template <std::string_view (*Body)(std::string_view, std::int32_t, std::string&)>
 void CommaTextCash(benchmark::State& state) {
   const std::string_view pattern = "cash, card , \"bank, transfer\", ";
   std::string list;
@@ -401,12 +405,13 @@ void CommaTextCash(benchmark::State& state) {
   Measure(state, [&] {
     const char* p = list.c_str();
     benchmark::DoNotOptimize(p);
-    FreeResult(Body(velmo::ArgText(p), index));
+    std::string storage;
+    FreeResult(velmo::StringToIBStr(Body(velmo::ArgText(p), index, storage)));
   });
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * index);
 }
 BENCHMARK(CommaTextCash<velmo::GetCommaText>)->Name("GetCommaText_cash")->Arg(3000);
-BENCHMARK(CommaTextCash<velmo::lists_detail::GetCommaTextWalk>)
+BENCHMARK(CommaTextCash<velmo::reference::GetCommaTextWalk>)
     ->Name("GetCommaText_cash_walk")
     ->Arg(3000);
 
@@ -492,7 +497,7 @@ void NumberList(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
 }
 BENCHMARK(NumberList<velmo::IsKeyGenInStr>)->Name("IsKeyGenInStr_numbers")->Arg(32000);
-BENCHMARK(NumberList<velmo::lists_detail::IsKeyGenInStrWalk>)
+BENCHMARK(NumberList<velmo::reference::IsKeyGenInStrWalk>)
     ->Name("IsKeyGenInStr_numbers_walk")
     ->Arg(32000);
 
@@ -640,8 +645,10 @@ BENCHMARK(YieldPassword);
 // The whole call: clock, timestamp and one appended line in dbErrors.log
 // beside this program (removed again at exit, when this run created it).
 void ProtError(benchmark::State& state) {
+  const std::string_view folder = velmo::LogDirectory(velmo::ExecutablePath());
   Measure(state, [&] {
-    benchmark::DoNotOptimize(velmo::ProtError("benchmark line"));
+    benchmark::DoNotOptimize(
+        velmo::ProtError(folder, velmo::LocalUtcOffsetSeconds(), "benchmark line"));
   });
 }
 BENCHMARK(ProtError)->Iterations(20000);

@@ -6,9 +6,9 @@
 // range. The result must equal the documented lookup on the documented
 // joined text, and the reader must only ever be asked for the buffer length
 // the record implies.
-#include "entry_points.h"
+#include "udf/velmo_udf.h"
 #include "fuzz_support.h"
-#include "host/server_types.h"
+#include "udf/server_types.h"
 
 #include <algorithm>
 #include <cstdint>

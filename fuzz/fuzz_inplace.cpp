@@ -2,7 +2,7 @@
 // Win1251ToKoi8. The whole input, NULs included, is laid in a buffer with a
 // NUL and guard bytes behind it; each function must rewrite exactly the bytes
 // before the first NUL, each by its byte table, and return the same pointer.
-#include "entry_points.h"
+#include "udf/velmo_udf.h"
 #include "fuzz_support.h"
 #include "text/codepage.h"
 

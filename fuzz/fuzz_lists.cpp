@@ -2,8 +2,9 @@
 // the whole split of the same list (SplitCommaList) and a number reader
 // written out again from the documented rule. Input: index and key (4 bytes
 // each), a selector byte, the needle, then the list (NUL-separated).
-#include "entry_points.h"
+#include "udf/velmo_udf.h"
 #include "fuzz_support.h"
+#include "list_walks.h"
 #include "lists/lookups.h"
 #include "lists/split.h"
 
@@ -78,13 +79,12 @@ void CheckItem(const std::string& list, const std::vector<velmo::CommaItem>& ite
   FUZZ_CHECK(got == expected, "GetCommaText of i is item i of the split");
   // The other ways to the same item by name: the cursor started afresh at
   // each item, and the earlier walk with one cursor.
-  namespace d = velmo::lists_detail;
-  const int before_by = fuzz::Allocated().calls;
-  const std::string by = fuzz::TakeResult(d::GetCommaTextBy(list, index, false), before_by, is_null);
-  FUZZ_CHECK(by == expected && is_null == expected.empty(), "the item-by-item skip finds the same item");
-  const int before_walk = fuzz::Allocated().calls;
-  const std::string walk = fuzz::TakeResult(d::GetCommaTextWalk(list, index), before_walk, is_null);
-  FUZZ_CHECK(walk == expected && is_null == expected.empty(), "the earlier walk finds the same item");
+  std::string storage;
+  const std::string_view by = velmo::lists_detail::GetCommaTextBy(list, index, false, storage);
+  FUZZ_CHECK(by == expected, "the item-by-item skip finds the same item");
+  std::string walk_storage;
+  const std::string_view walk = velmo::reference::GetCommaTextWalk(list, index, walk_storage);
+  FUZZ_CHECK(walk == expected, "the earlier walk finds the same item");
 }
 
 }  // namespace

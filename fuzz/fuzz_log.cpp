@@ -3,9 +3,9 @@
 // harness empties the log before every call and then checks that it holds
 // exactly one line: "dd.mm.yy hh:nn:ss:zzz:" + the message + LF.
 #include "codes/error_log.h"
-#include "entry_points.h"
+#include "udf/velmo_udf.h"
 #include "fuzz_support.h"
-#include "host/load_state.h"
+#include "platform/load_state.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Strings through BIN_BIT, StrLength, SubStr, GetPostfix, GetKeyGen and
 // YieldPassword. Input: start and count (4 bytes each, little-endian), a
 // selector byte, then the subject and the prefix as two NUL-separated strings.
-#include "entry_points.h"
+#include "udf/velmo_udf.h"
 #include "fuzz_support.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "codes/error_log.h"
 
-#include "host/load_state.h"
+#include "dates/civil.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -33,11 +33,6 @@ constexpr std::size_t kMaxPathBytes = 511;
 
 // Lines up to this size are built on the stack; longer ones in one heap block.
 constexpr std::size_t kStackLineBytes = 1024;
-
-constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) noexcept {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 constexpr int NonNegativeMod(std::int64_t a, int m) noexcept {
   const auto r = static_cast<int>(a % m);
@@ -116,22 +111,14 @@ LogTime LogTimeFromClock(std::int64_t seconds, std::int32_t microseconds,
                          std::int64_t utc_offset_seconds) noexcept {
   std::int64_t local = seconds;
   if (__builtin_add_overflow(seconds, utc_offset_seconds, &local)) local = seconds;
-  const std::int64_t days = FloorDiv(local, 86400);
+  const std::int64_t days = civil_detail::FloorDiv(local, 86400);
   const std::int64_t second_of_day = local - days * 86400;  // [0, 86399]
-
-  // Days since 1970-01-01 to a civil date (H. Hinnant's days-to-civil).
-  const std::int64_t z = days + 719468;                   // days since 0000-03-01
-  const std::int64_t era = FloorDiv(z, 146097);           // 400-year eras
-  const std::int64_t doe = z - era * 146097;              // [0, 146096]
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);               // [0, 365]
-  const std::int64_t mp = (5 * doy + 2) / 153;                                    // [0, 11]
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);                  // [1, 12]
+  const Civil date = CivilFromDays(days);
 
   LogTime t{};
-  t.year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  t.month = month;
-  t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);  // [1, 31]
+  t.year = date.year;
+  t.month = date.month;
+  t.day = date.day;
   t.hour = static_cast<int>(second_of_day / 3600);
   t.minute = static_cast<int>(second_of_day / 60 % 60);
   t.second = static_cast<int>(second_of_day % 60);
@@ -199,16 +186,17 @@ bool AppendLogLine(std::string_view directory, std::string_view timestamp,
   }
 }
 
-std::int32_t ProtError(const char* message) noexcept {
+std::int32_t ProtError(std::string_view folder, std::int64_t utc_offset_seconds,
+                       const char* message) noexcept {
   // The time is taken first, before the lock and before the file is touched.
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0) now = timespec{};
   const LogTime t = LogTimeFromClock(static_cast<std::int64_t>(now.tv_sec),
                                      static_cast<std::int32_t>(now.tv_nsec / 1000),
-                                     LocalUtcOffsetSeconds());
+                                     utc_offset_seconds);
   char stamp[kLogTimestampLength];
   FormatLogTimestamp(t, stamp);
-  AppendLogLine(LogDirectory(ExecutablePath()), std::string_view(stamp, sizeof stamp), message);
+  AppendLogLine(folder, std::string_view(stamp, sizeof stamp), message);
   return 0;
 }
 

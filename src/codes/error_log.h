@@ -55,9 +55,10 @@ inline constexpr std::string_view kLogFileName = "dbErrors.log";
 bool AppendLogLine(std::string_view directory, std::string_view timestamp,
                    const char* message) noexcept;
 
-// The whole call: takes the local time from the system clock shifted by the
-// offset recorded at load, then appends the line beside the executable whose
-// path was recorded at load. Always returns 0.
-std::int32_t ProtError(const char* message) noexcept;
+// The whole call: takes the local time from the system clock shifted by
+// `utc_offset_seconds`, then appends the line to "dbErrors.log" in `folder`
+// (a directory part as LogDirectory gives it). Always returns 0.
+std::int32_t ProtError(std::string_view folder, std::int64_t utc_offset_seconds,
+                       const char* message) noexcept;
 
 }  // namespace velmo

@@ -1,9 +1,7 @@
 #include "lists/lookups.h"
 
-#include "host/cpu.h"
-#include "host/export.h"
-#include "host/ib_string.h"
 #include "lists/split.h"
+#include "platform/cpu.h"
 
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -61,9 +59,9 @@ inline bool ReadShortDecimal(const char* s, std::size_t n, std::int32_t& value) 
   return true;
 }
 
-// Whether `key` lies in the item read as a number, or, when it holds a dash,
-// as the range from the number before its first dash to the one after it.
-bool KeyInItem(std::string_view s, std::int32_t key) noexcept {
+}  // namespace
+
+bool lists_detail::KeyInItem(std::string_view s, std::int32_t key) noexcept {
   // One pass for the common item, digits with at most one dash among them.
   const char* b = s.data();
   const std::size_t n = s.size();
@@ -87,18 +85,16 @@ bool KeyInItem(std::string_view s, std::int32_t key) noexcept {
   return lo <= key && key <= hi;
 }
 
-// GetCommaText's result for its item: an empty item gives null and allocates
-// nothing; only an item with doubled quotes needs bytes of its own first.
-char* ItemResult(const RawCommaItem& item) {
+// GetCommaText's answer for its item: the item's bytes where they stand in the
+// list; only an item with doubled quotes needs bytes of its own, in `storage`.
+std::string_view lists_detail::ItemText(const RawCommaItem& item, std::string& storage) {
   if (!item.doubled_quotes) {
-    return StringToIBStr(item.raw);
+    return item.raw;
   }
-  std::string own(UnquotedSize(item), '\0');
-  CopyItem(item, own.data());
-  return StringToIBStr(own);
+  storage.assign(UnquotedSize(item), '\0');
+  CopyItem(item, storage.data());
+  return storage;
 }
-
-}  // namespace
 
 std::int32_t ParseIntOrZero(std::string_view text) noexcept {
   std::int32_t value = 0;
@@ -159,23 +155,6 @@ std::int32_t lists_detail::ParseIntOrZeroFull(std::string_view text) noexcept {
   auto bits = static_cast<std::uint32_t>(magnitude);
   if (negative) bits = 0u - bits;
   return static_cast<std::int32_t>(bits);
-}
-
-char* lists_detail::GetCommaTextWalk(std::string_view list, std::int32_t index) noexcept {
-  if (index < 0) {
-    return nullptr;
-  }
-  return NoThrow(static_cast<char*>(nullptr), [&]() -> char* {
-    CommaListCursor cursor(list);
-    RawCommaItem item;
-    for (std::int32_t i = 0;; ++i) {
-      if (!cursor.Next(item)) {
-        return nullptr;  // fewer items than index + 1
-      }
-      if (i == index) break;
-    }
-    return ItemResult(item);
-  });
 }
 
 // ---- GetCommaText ------------------------------------------------------------
@@ -363,23 +342,23 @@ __attribute__((target("sse2,popcnt"))) void CountStartsSse2(const char* s, std::
 
 bool lists_detail::HavePopcnt() noexcept { return cpu::Supported().popcnt; }
 
-char* GetCommaText(std::string_view list, std::int32_t index) noexcept {
-  return lists_detail::GetCommaTextBy(list, index, true);
+std::string_view GetCommaText(std::string_view list, std::int32_t index, std::string& storage) {
+  return lists_detail::GetCommaTextBy(list, index, true, storage);
 }
 
-char* lists_detail::GetCommaTextBy(std::string_view list, std::int32_t index,
-                                   bool blocks) noexcept {
+std::string_view lists_detail::GetCommaTextBy(std::string_view list, std::int32_t index,
+                                              bool blocks, std::string& storage) {
   if (index < 0) {
-    return nullptr;
+    return {};
   }
-  return NoThrow(static_cast<char*>(nullptr), [&]() -> char* {
+  {
     using split_detail::IsBlank;
     const char* s = list.data();
     const std::size_t n = list.size();
     // The first item starts at the first byte that is not a blank.
     std::size_t start = 0;
     while (start < n && IsBlank(s[start])) ++start;
-    if (start >= n) return nullptr;  // no items
+    if (start >= n) return {};  // no items
     std::int32_t item = 0;
     RawCommaItem raw;
     const bool count = blocks && split_detail::HaveSse2() && lists_detail::HavePopcnt();
@@ -393,17 +372,17 @@ char* lists_detail::GetCommaTextBy(std::string_view list, std::int32_t index,
       CommaListCursor one(list.substr(start));
       one.Next(raw);  // true: a start is not a blank
       std::size_t p = start + one.Offset();
-      if (p >= n) return nullptr;  // no item after it
+      if (p >= n) return {};  // no item after it
       if (s[p] == split_detail::kComma) ++p;
       while (p < n && IsBlank(s[p])) ++p;
-      if (p >= n) return nullptr;  // the empty last item
+      if (p >= n) return {};  // the empty last item
       start = p;
       ++item;
     }
     CommaListCursor rest(list.substr(start));
     rest.Next(raw);  // true: a start is not a blank
-    return ItemResult(raw);
-  });
+    return ItemText(raw, storage);
+  }
 }
 
 // ---- IsInclude ---------------------------------------------------------------
@@ -687,30 +666,15 @@ inline std::size_t ReadDigitsAt(const char* s, std::size_t p, std::size_t n,
   return q;
 }
 
-bool IsNumberListSingle(std::string_view list) noexcept {
+}  // namespace
+
+bool lists_detail::IsNumberListSingle(std::string_view list) noexcept {
   return list.find_first_of(",-") == std::string_view::npos;
 }
 
-}  // namespace
-
-std::int32_t lists_detail::IsKeyGenInStrWalk(std::string_view list, std::int32_t key) noexcept {
-  if (IsNumberListSingle(list)) {
-    return ParseIntOrZero(list) == key ? 1 : 0;
-  }
-  // Numbers are read from the item's bytes as they stand in the text. For an
-  // item with doubled quotes this reads the same: the quotes come in pairs
-  // that never straddle a dash, and a piece that holds a quote, either one or
-  // two, is not a number.
-  CommaListCursor cursor(list);
-  RawCommaItem item;
-  while (cursor.Next(item)) {
-    if (KeyInItem(item.raw, key)) return 1;
-  }
-  return 0;
-}
-
 std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
-  if (IsNumberListSingle(list)) {
+  using lists_detail::KeyInItem;
+  if (lists_detail::IsNumberListSingle(list)) {
     return ParseIntOrZero(list) == key ? 1 : 0;
   }
   // The cursor's walk, with the common items read where they stand: an
@@ -719,7 +683,7 @@ std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
   // reads such an item the same way (no sign, prefix or blank, leading zeros
   // add nothing, below 10^9 so in range), so it is compared at once, without
   // cutting it first. Any other item is cut by the cursor itself, started
-  // where the item starts, and read by KeyInItem as the walk above reads it.
+  // where the item starts, and read by KeyInItem, as the walk that cuts every item would read it.
   // The steps between items are the cursor's: one comma after an item is its
   // separator, blanks around items are skipped, and a comma where an item
   // starts is an empty item (read as 0).

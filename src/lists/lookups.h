@@ -1,15 +1,19 @@
 // Lookups in comma lists: the item at a position, whether a string is an item,
 // and whether a key number lies in a list of numbers and ranges. Every list is
 // cut by the rule of lists/split.h. None of these allocates on the heap except
-// GetCommaText's result (and, for an item with doubled quotes, its bytes), and
-// none lets a failure out: each returns its neutral answer instead.
+// GetCommaText for an item with doubled quotes, whose unquoted bytes it
+// writes to the caller's storage (and which may then throw std::bad_alloc);
+// the others never throw.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velmo {
+
+struct RawCommaItem;
 
 // Reads `text` as a signed 32-bit integer; anything that is not a number reads
 // as 0. Accepted: leading spaces and tabs (no other blank, and nothing after
@@ -39,19 +43,26 @@ std::int32_t IsIncludeWalk(std::string_view needle, std::string_view list, bool 
 std::int32_t IsIncludeSse2(std::string_view needle, std::string_view list) noexcept;
 std::int32_t IsIncludeAvx2(std::string_view needle, std::string_view list) noexcept;
 
-// IsKeyGenInStr's earlier form, kept for the tests and the benchmarks: every
-// item cut by the cursor, then read by KeyInItem. The same answer always.
-std::int32_t IsKeyGenInStrWalk(std::string_view list, std::int32_t key) noexcept;
+// Whether `key` lies in the item read as a number, or, when it holds a dash,
+// as the range from the number before its first dash to the one after it (by
+// ParseIntOrZero). IsKeyGenInStr's rule for one item.
+bool KeyInItem(std::string_view item, std::int32_t key) noexcept;
 
-// GetCommaText's earlier form, kept for the tests and the benchmarks: the
-// cursor gives every item up to the wanted one. The same answer always.
-char* GetCommaTextWalk(std::string_view list, std::int32_t index) noexcept;
+// Whether IsKeyGenInStr reads `list` whole as one number: it holds neither a
+// comma nor a dash.
+bool IsNumberListSingle(std::string_view list) noexcept;
+
+// GetCommaText's answer for an item the cursor cut: its bytes where they stand
+// in the list, or, for an item with doubled quotes, its unquoted bytes
+// written to `storage` (which may throw std::bad_alloc).
+std::string_view ItemText(const RawCommaItem& item, std::string& storage);
 
 // GetCommaText with the count of item starts 32 bytes at a time on (`blocks`
 // true, where HaveSse2() and HavePopcnt() hold) or off (the cursor cuts every
 // item before the wanted one, started afresh at each); GetCommaText asks for
 // the count. The same answer always.
-char* GetCommaTextBy(std::string_view list, std::int32_t index, bool blocks) noexcept;
+std::string_view GetCommaTextBy(std::string_view list, std::int32_t index, bool blocks,
+                                std::string& storage);
 
 // Whether the processor has the POPCNT instruction, asked once.
 bool HavePopcnt() noexcept;
@@ -68,10 +79,12 @@ inline constexpr std::size_t kIncludeSearchMin = 16;
 
 }  // namespace lists_detail
 
-// The item at 0-based `index` of `list`, as a new server buffer (length + 1
-// bytes from ib_util_malloc). A null pointer when the index is negative or not
-// below the item count, when the item is empty, or when memory runs out.
-char* GetCommaText(std::string_view list, std::int32_t index) noexcept;
+// The item at 0-based `index` of `list`, unquoted: a view into `list`, or,
+// for an item with doubled quotes, into `storage`, where its bytes are
+// written (the only case that allocates, and that may throw
+// std::bad_alloc). Empty when the index is negative or not below the item
+// count, and when the item is empty.
+std::string_view GetCommaText(std::string_view list, std::int32_t index, std::string& storage);
 
 // 1 when some item of `list` has exactly the bytes of `needle` (same length,
 // case counts, the needle taken whole with its blanks and quotes), else 0. The

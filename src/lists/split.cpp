@@ -1,6 +1,6 @@
 #include "lists/split.h"
 
-#include "host/cpu.h"
+#include "platform/cpu.h"
 
 #include <emmintrin.h>
 

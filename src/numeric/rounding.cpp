@@ -1,6 +1,7 @@
 #include "numeric/rounding.h"
 
 #include "numeric/extended.h"
+#include "platform/x87.h"
 
 namespace velmo {
 

@@ -1,6 +1,6 @@
 #include "text/case.h"
 
-#include "host/cpu.h"
+#include "platform/cpu.h"
 
 #include <emmintrin.h>
 

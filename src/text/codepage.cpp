@@ -1,6 +1,6 @@
 #include "text/codepage.h"
 
-#include "host/cpu.h"
+#include "platform/cpu.h"
 
 #include <immintrin.h>
 #include <tmmintrin.h>

@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include "udf/velmo_udf.h"
+
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -42,6 +44,10 @@ Fn Entry(const char* name) {
   }
   return reinterpret_cast<Fn>(p);
 }
+
+// The entry point `name` of the loaded library, typed by its declaration in
+// udf/velmo_udf.h (only its type is taken: nothing here links to it).
+#define VELMO_ENTRY(name) so::Entry<decltype(&::name)>(#name)
 
 // Counts of the calls the library made to ib_util_malloc.
 struct AllocStats {

@@ -1,7 +1,7 @@
 // GetBlobField called as the server calls it: the name and a pointer to the
 // server's blob record, whose reader has the server's signature.
 #include "abi_support.h"
-#include "host/server_types.h"
+#include "udf/server_types.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,7 +14,6 @@
 
 namespace {
 
-using BlobFieldFn = char* (*)(const char*, const velmo::tBLOB*);
 
 // A reader that hands out `segments` one per call, then 0.
 struct Segments {
@@ -44,7 +43,7 @@ struct Segments {
 };
 
 TEST(BlobEntry, ValueComesBackInOneBufferOfItsLengthPlusOne) {
-  const auto get = so::Entry<BlobFieldFn>("GetBlobField");
+  const auto get = VELMO_ENTRY(GetBlobField);
   Segments blob{{"a=1\r", "\nkey=some value", "\r\nkey=second"}};
   const velmo::tBLOB record = blob.Record();
   so::ResetAllocations();
@@ -56,7 +55,7 @@ TEST(BlobEntry, ValueComesBackInOneBufferOfItsLengthPlusOne) {
 }
 
 TEST(BlobEntry, NullResultsAllocateNothing) {
-  const auto get = so::Entry<BlobFieldFn>("GetBlobField");
+  const auto get = VELMO_ENTRY(GetBlobField);
   struct Case {
     const char* what;
     const char* name;
@@ -92,7 +91,7 @@ TEST(BlobEntry, NullResultsAllocateNothing) {
 }
 
 TEST(BlobEntry, AllocatorFailureGivesNull) {
-  const auto get = so::Entry<BlobFieldFn>("GetBlobField");
+  const auto get = VELMO_ENTRY(GetBlobField);
   Segments blob{{"a=1"}};
   const velmo::tBLOB record = blob.Record();
   so::ResetAllocations();
@@ -107,7 +106,7 @@ TEST(BlobEntry, AllocatorFailureGivesNull) {
 // the value is kept): the entry point must return a null pointer, not throw
 // into its caller. Run in a child process whose address space is capped.
 TEST(BlobEntry, RunningOutOfMemoryReturnsNull) {
-  const auto get = so::Entry<BlobFieldFn>("GetBlobField");
+  const auto get = VELMO_ENTRY(GetBlobField);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

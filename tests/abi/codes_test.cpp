@@ -18,11 +18,9 @@
 
 namespace {
 
-using IntOfText = std::int32_t (*)(const char*);
-using SameBuffer = char* (*)(char*);
 
 TEST(CodesEntries, KeySeries) {
-  const auto get_key_gen = so::Entry<IntOfText>("GetKeyGen");
+  const auto get_key_gen = VELMO_ENTRY(GetKeyGen);
   EXPECT_EQ(get_key_gen("00000000"), 101);
   EXPECT_EQ(get_key_gen("x0121234999"), 127);
   EXPECT_EQ(get_key_gen("0000000"), -1);
@@ -30,7 +28,7 @@ TEST(CodesEntries, KeySeries) {
 }
 
 TEST(CodesEntries, PasswordInTheCallersBuffer) {
-  const auto yield_password = so::Entry<SameBuffer>("YieldPassword");
+  const auto yield_password = VELMO_ENTRY(YieldPassword);
   so::ResetAllocations();
   char long_text[] = "ABCDEFGH";
   EXPECT_EQ(yield_password(long_text), long_text);
@@ -63,7 +61,7 @@ TEST(CodesEntries, LogLineLandsBesideTheExecutable) {
   // The library recorded this test program's path at load, so the log is
   // dbErrors.log in the program's folder. Whatever this test adds there is
   // taken away again: the file is removed, or cut back to its old length.
-  const auto prot_error = so::Entry<IntOfText>("ProtError");
+  const auto prot_error = VELMO_ENTRY(ProtError);
   const std::string log = ExecutableDirectory() + "dbErrors.log";
   ASSERT_NE(log, "dbErrors.log");
   const bool existed = ::access(log.c_str(), F_OK) == 0;
@@ -97,7 +95,7 @@ TEST(CodesEntries, LogLineLandsBesideTheExecutable) {
 TEST(CodesEntries, LogTimestampIsTheLocalTimeNow) {
   // The timestamp is local time to the millisecond: compare with the clock
   // read by the C library just before and after (same second, or the next).
-  const auto prot_error = so::Entry<IntOfText>("ProtError");
+  const auto prot_error = VELMO_ENTRY(ProtError);
   const std::string log = ExecutableDirectory() + "dbErrors.log";
   const bool existed = ::access(log.c_str(), F_OK) == 0;
   if (existed) GTEST_SKIP() << "a log is already there: " << log;

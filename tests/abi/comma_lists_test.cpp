@@ -11,17 +11,17 @@
 
 namespace {
 
-using ItemFn = char* (*)(const char*, const std::int32_t*);
-using IncludeFn = std::int32_t (*)(const char*, const char*);
-using KeyFn = std::int32_t (*)(const char*, const std::int32_t*);
+using ItemFn = decltype(&::GetCommaText);
+using IncludeFn = decltype(&::IsInclude);
+using KeyFn = decltype(&::IsKeyGenInStr);
 
 class CommaListEntries : public ::testing::Test {
  protected:
   void SetUp() override { so::ResetAllocations(); }
   void TearDown() override { so::ResetAllocations(); }
-  const ItemFn get_comma_text = so::Entry<ItemFn>("GetCommaText");
-  const IncludeFn is_include = so::Entry<IncludeFn>("IsInclude");
-  const KeyFn is_key_gen_in_str = so::Entry<KeyFn>("IsKeyGenInStr");
+  const ItemFn get_comma_text = VELMO_ENTRY(GetCommaText);
+  const IncludeFn is_include = VELMO_ENTRY(IsInclude);
+  const KeyFn is_key_gen_in_str = VELMO_ENTRY(IsKeyGenInStr);
 };
 
 TEST_F(CommaListEntries, ItemIsOneBufferOfLengthPlusOne) {

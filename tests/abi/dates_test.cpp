@@ -2,7 +2,7 @@
 // pointer to the 8-byte {date, time} record, results by value (GetDate's
 // double on the x87 stack).
 #include "abi_support.h"
-#include "host/server_types.h"
+#include "udf/server_types.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -13,9 +13,6 @@
 namespace {
 
 using velmo::IscQuad;
-using DoubleOfDate = double (*)(const IscQuad*);
-using IntOfDate = std::int32_t (*)(const IscQuad*);
-using IntOfTwoDates = std::int32_t (*)(const IscQuad*, const IscQuad*);
 
 // Records placed at the very end of a readable page, with an unreadable page
 // after them: a read past the 8 bytes stops the test.
@@ -45,7 +42,7 @@ class PageEndRecords {
 };
 
 TEST(DateEntries, GetDateReturnsTheDayNumberAsADouble) {
-  const auto get_date = so::Entry<DoubleOfDate>("GetDate");
+  const auto get_date = VELMO_ENTRY(GetDate);
   PageEndRecords r;
   EXPECT_EQ(get_date(r.At(0, 51544, 558000000)), 51544.0);  // 1 January 2000, 15:30
   EXPECT_EQ(get_date(r.At(0, -678575, 0)), -678575.0);
@@ -54,7 +51,7 @@ TEST(DateEntries, GetDateReturnsTheDayNumberAsADouble) {
 }
 
 TEST(DateEntries, GetTimeReadsTheSecondField) {
-  const auto get_time = so::Entry<IntOfDate>("GetTime");
+  const auto get_time = VELMO_ENTRY(GetTime);
   PageEndRecords r;
   EXPECT_EQ(get_time(r.At(0, 51544, 15000)), 2);
   EXPECT_EQ(get_time(r.At(0, 51544, 25000)), 2);
@@ -64,7 +61,7 @@ TEST(DateEntries, GetTimeReadsTheSecondField) {
 }
 
 TEST(DateEntries, DayOfWeekIgnoresTheTimeAtBothEnds) {
-  const auto day_of_week = so::Entry<IntOfDate>("DayOfWeek");
+  const auto day_of_week = VELMO_ENTRY(DayOfWeek);
   PageEndRecords r;
   struct Case {
     std::int32_t date, expected;
@@ -79,7 +76,7 @@ TEST(DateEntries, DayOfWeekIgnoresTheTimeAtBothEnds) {
 }
 
 TEST(DateEntries, GetNumMonthsTakesFirstThenSecond) {
-  const auto months = so::Entry<IntOfTwoDates>("GetNumMonths");
+  const auto months = VELMO_ENTRY(GetNumMonths);
   PageEndRecords r;
   EXPECT_EQ(months(r.At(1, 60384, 0), r.At(0, 60279, 863999999)), -3);  // 15 Mar 2024, 1 Dec 2023
   EXPECT_EQ(months(r.At(1, -678576, 0), r.At(0, -678575, 0)), 13);

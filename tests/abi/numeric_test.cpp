@@ -13,16 +13,11 @@
 
 namespace {
 
-using Int2 = std::int32_t (*)(const std::int32_t*, const std::int32_t*);
-using Int3 = std::int32_t (*)(const std::int32_t*, const std::int32_t*, const std::int32_t*);
-using IntOfText = std::int32_t (*)(const char*);
-using IntOfDouble = std::int32_t (*)(const double*);
-using DoubleOfDouble = double (*)(const double*);
 
 TEST(NumericEntries, IntegerFunctions) {
-  const auto bin_and = so::Entry<Int2>("BIN_AND");
-  const auto bin_or = so::Entry<Int2>("BIN_OR");
-  const auto get_bits = so::Entry<Int3>("GetBits");
+  const auto bin_and = VELMO_ENTRY(BIN_AND);
+  const auto bin_or = VELMO_ENTRY(BIN_OR);
+  const auto get_bits = VELMO_ENTRY(GetBits);
   const std::int32_t minus_one = -1, b31 = 31, b33 = 33, five = 5, ten = 10, h = 4, l = 1, v = 90;
   EXPECT_EQ(bin_and(&minus_one, &b31), INT32_MIN);
   EXPECT_EQ(bin_and(&ten, &b33), 2);
@@ -31,7 +26,7 @@ TEST(NumericEntries, IntegerFunctions) {
 }
 
 TEST(NumericEntries, KeywordsIncludingNullPointer) {
-  const auto bin_bit = so::Entry<IntOfText>("BIN_BIT");
+  const auto bin_bit = VELMO_ENTRY(BIN_BIT);
   EXPECT_EQ(bin_bit("USECASH"), 1);
   EXPECT_EQ(bin_bit("KCID"), 2);
   EXPECT_EQ(bin_bit("kcid"), 0);
@@ -39,10 +34,10 @@ TEST(NumericEntries, KeywordsIncludingNullPointer) {
 }
 
 TEST(NumericEntries, RoundingFunctions) {
-  const auto trunc = so::Entry<IntOfDouble>("Trunc");
-  const auto round = so::Entry<IntOfDouble>("Round");
-  const auto trunc_flt = so::Entry<DoubleOfDouble>("Trunc_flt");
-  const auto frac_mult = so::Entry<IntOfDouble>("GetFracMult");
+  const auto trunc = VELMO_ENTRY(Trunc);
+  const auto round = VELMO_ENTRY(Round);
+  const auto trunc_flt = VELMO_ENTRY(Trunc_flt);
+  const auto frac_mult = VELMO_ENTRY(GetFracMult);
   const double a = 3000000000.5, b = 2.5, c = -3000000000.5, d = 0.35, e = 0.07;
   EXPECT_EQ(trunc(&a), -1294967296);
   EXPECT_EQ(round(&b), 2);
@@ -61,10 +56,10 @@ TEST(NumericEntries, BadDoublesReturnWithoutTrapping) {
   __asm__ __volatile__("fnstcw %0" : "=m"(saved));
   const std::uint16_t strict = static_cast<std::uint16_t>(saved & ~(kInvalid | kDenormal | kOverflow));
   __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(strict));
-  const auto trunc = so::Entry<IntOfDouble>("Trunc");
-  const auto round = so::Entry<IntOfDouble>("Round");
-  const auto trunc_flt = so::Entry<DoubleOfDouble>("Trunc_flt");
-  const auto frac_mult = so::Entry<IntOfDouble>("GetFracMult");
+  const auto trunc = VELMO_ENTRY(Trunc);
+  const auto round = VELMO_ENTRY(Round);
+  const auto trunc_flt = VELMO_ENTRY(Trunc_flt);
+  const auto frac_mult = VELMO_ENTRY(GetFracMult);
   const std::uint64_t patterns[] = {
       0x7FF8000000000000u,  // quiet NaN
       0x7FF0000000000001u,  // signalling NaN
@@ -114,23 +109,20 @@ TEST(NumericEntries, BadDoublesReturnWithoutTrapping) {
 
 namespace {
 
-using DateFn = std::int32_t (*)(const void*);
-using DateFn2 = std::int32_t (*)(const void*, const void*);
-using DateDouble = double (*)(const void*);
 
 TEST(NumericAndDateEntries, NullNumberPointersReadAsZero) {
   // The server never passes them; a foreign caller must not crash the process.
-  EXPECT_EQ(so::Entry<Int2>("BIN_AND")(nullptr, nullptr), 0);
-  EXPECT_EQ(so::Entry<Int2>("BIN_OR")(nullptr, nullptr), 0);
-  EXPECT_EQ(so::Entry<Int3>("GetBits")(nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(so::Entry<IntOfDouble>("Trunc")(nullptr), 0);
-  EXPECT_EQ(so::Entry<IntOfDouble>("Round")(nullptr), 0);
-  EXPECT_EQ(so::Entry<DoubleOfDouble>("Trunc_flt")(nullptr), 0.0);
-  EXPECT_EQ(so::Entry<IntOfDouble>("GetFracMult")(nullptr), 100);
-  EXPECT_EQ(so::Entry<DateDouble>("GetDate")(nullptr), 0.0);
-  EXPECT_EQ(so::Entry<DateFn>("GetTime")(nullptr), 0);
-  EXPECT_EQ(so::Entry<DateFn>("DayOfWeek")(nullptr), 3);  // day 0 was a Wednesday
-  EXPECT_EQ(so::Entry<DateFn2>("GetNumMonths")(nullptr, nullptr), 0);
+  EXPECT_EQ(VELMO_ENTRY(BIN_AND)(nullptr, nullptr), 0);
+  EXPECT_EQ(VELMO_ENTRY(BIN_OR)(nullptr, nullptr), 0);
+  EXPECT_EQ(VELMO_ENTRY(GetBits)(nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(VELMO_ENTRY(Trunc)(nullptr), 0);
+  EXPECT_EQ(VELMO_ENTRY(Round)(nullptr), 0);
+  EXPECT_EQ(VELMO_ENTRY(Trunc_flt)(nullptr), 0.0);
+  EXPECT_EQ(VELMO_ENTRY(GetFracMult)(nullptr), 100);
+  EXPECT_EQ(VELMO_ENTRY(GetDate)(nullptr), 0.0);
+  EXPECT_EQ(VELMO_ENTRY(GetTime)(nullptr), 0);
+  EXPECT_EQ(VELMO_ENTRY(DayOfWeek)(nullptr), 3);  // day 0 was a Wednesday
+  EXPECT_EQ(VELMO_ENTRY(GetNumMonths)(nullptr, nullptr), 0);
 }
 
 }  // namespace

@@ -77,13 +77,14 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-using TextFn = char* (*)(char*);
-using IntOfText = std::int32_t (*)(const char*);
-using SubStrFn = char* (*)(const char*, const std::int32_t*, const std::int32_t*);
-using PostfixFn = char* (*)(const char*, const char*);
-using ItemFn = char* (*)(const char*, const std::int32_t*);
-using IncludeFn = std::int32_t (*)(const char*, const char*);
-using KeyFn = std::int32_t (*)(const char*, const std::int32_t*);
+// The entry points' types, from their one declaration.
+using TextFn = decltype(&::UpperCase);
+using IntOfText = decltype(&::StrLength);
+using SubStrFn = decltype(&::SubStr);
+using PostfixFn = decltype(&::GetPostfix);
+using ItemFn = decltype(&::GetCommaText);
+using IncludeFn = decltype(&::IsInclude);
+using KeyFn = decltype(&::IsKeyGenInStr);
 
 class StackAlignment : public ::testing::TestWithParam<std::uint32_t> {
  protected:

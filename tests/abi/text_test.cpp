@@ -11,10 +11,7 @@
 
 namespace {
 
-using IntOfText = std::int32_t (*)(const char*);
-using SubStrFn = char* (*)(const char*, const std::int32_t*, const std::int32_t*);
-using PostfixFn = char* (*)(const char*, const char*);
-using InPlaceFn = char* (*)(char*);
+using InPlaceFn = decltype(&::UpperCase);  // the four in-place functions share it
 
 class TextEntries : public ::testing::Test {
  protected:
@@ -23,7 +20,7 @@ class TextEntries : public ::testing::Test {
 };
 
 TEST_F(TextEntries, StrLengthCountsBytesAndReadsNullAsZero) {
-  const auto str_length = so::Entry<IntOfText>("StrLength");
+  const auto str_length = VELMO_ENTRY(StrLength);
   EXPECT_EQ(str_length("abc"), 3);
   EXPECT_EQ(str_length("\xE0\xFF"), 2);
   EXPECT_EQ(str_length(""), 0);
@@ -32,7 +29,7 @@ TEST_F(TextEntries, StrLengthCountsBytesAndReadsNullAsZero) {
 }
 
 TEST_F(TextEntries, SubStrAllocatesOnceAtTheFinalSize) {
-  const auto sub_str = so::Entry<SubStrFn>("SubStr");
+  const auto sub_str = VELMO_ENTRY(SubStr);
   struct Case {
     std::int32_t start, count;
     const char* expected;  // nullptr: a null pointer and no allocation
@@ -60,7 +57,7 @@ TEST_F(TextEntries, SubStrAllocatesOnceAtTheFinalSize) {
 }
 
 TEST_F(TextEntries, SubStrNullArgumentsGiveNullWithoutAllocating) {
-  const auto sub_str = so::Entry<SubStrFn>("SubStr");
+  const auto sub_str = VELMO_ENTRY(SubStr);
   const std::int32_t one = 1;
   EXPECT_EQ(sub_str(nullptr, &one, &one), nullptr);
   EXPECT_EQ(sub_str("abc", nullptr, &one), nullptr);
@@ -69,7 +66,7 @@ TEST_F(TextEntries, SubStrNullArgumentsGiveNullWithoutAllocating) {
 }
 
 TEST_F(TextEntries, GetPostfixAllocatesOnceAndGivesNullOnlyForNullArguments) {
-  const auto get_postfix = so::Entry<PostfixFn>("GetPostfix");
+  const auto get_postfix = VELMO_ENTRY(GetPostfix);
   {
     so::Result r{get_postfix("abcdef", "abc")};
     ASSERT_NE(r.p, nullptr);
@@ -92,8 +89,8 @@ TEST_F(TextEntries, GetPostfixAllocatesOnceAndGivesNullOnlyForNullArguments) {
 }
 
 TEST_F(TextEntries, NewStringsGiveNullWhenTheAllocatorFails) {
-  const auto sub_str = so::Entry<SubStrFn>("SubStr");
-  const auto get_postfix = so::Entry<PostfixFn>("GetPostfix");
+  const auto sub_str = VELMO_ENTRY(SubStr);
+  const auto get_postfix = VELMO_ENTRY(GetPostfix);
   const std::int32_t one = 1, two = 2;
   so::FailAllocationsAfter(0);
   EXPECT_EQ(sub_str("abc", &one, &two), nullptr);

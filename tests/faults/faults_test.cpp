@@ -10,8 +10,8 @@
 // LeakSanitizer on top). A sweep over all 26 entry points shows which ones
 // allocate at all.
 #include "codes/error_log.h"
-#include "host/load_state.h"
-#include "host/server_types.h"
+#include "platform/load_state.h"
+#include "udf/velmo_udf.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,34 +33,6 @@
 using std::int32_t;
 using velmo::IscQuad;
 
-extern "C" {
-int32_t BIN_AND(const int32_t*, const int32_t*);
-int32_t BIN_BIT(const char*);
-int32_t BIN_OR(const int32_t*, const int32_t*);
-int32_t DayOfWeek(const IscQuad*);
-int32_t GetBits(const int32_t*, const int32_t*, const int32_t*);
-char* GetBlobField(const char*, const velmo::tBLOB*);
-char* GetCommaText(const char*, const int32_t*);
-double GetDate(const IscQuad*);
-int32_t GetFracMult(const double*);
-int32_t GetKeyGen(const char*);
-int32_t GetNumMonths(const IscQuad*, const IscQuad*);
-char* GetPostfix(const char*, const char*);
-int32_t GetTime(const IscQuad*);
-int32_t IsInclude(const char*, const char*);
-int32_t IsKeyGenInStr(const char*, const int32_t*);
-char* Koi8ToWin1251(char*);
-char* LowerCase(char*);
-int32_t ProtError(const char*);
-int32_t Round(const double*);
-int32_t StrLength(const char*);
-char* SubStr(const char*, const int32_t*, const int32_t*);
-int32_t Trunc(const double*);
-double Trunc_flt(const double*);
-char* UpperCase(char*);
-char* Win1251ToKoi8(char*);
-char* YieldPassword(char*);
-}
 
 // ---- The failing allocators ------------------------------------------------
 

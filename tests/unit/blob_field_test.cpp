@@ -1,7 +1,7 @@
 // The BLOB settings lookup, driven through a fake blob record whose reader has
 // the server's own signature and plays a scripted list of calls.
-#include "host/server_types.h"
-#include "lists/blob_field.h"
+#include "udf/server_types.h"
+#include "blob/blob_field.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 #include "counting_new.h"
 #include "fake_ib_util.h"
+#include "list_walks.h"
 #include "lists/lookups.h"
 #include "lists/split.h"
+#include "udf/velmo_udf.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +26,25 @@ Items Split(std::string_view text) {
   return out;
 }
 
-// A GetCommaText result, freed as the server frees it.
+// A GetCommaText-like body's answer as SQL sees it: none for an empty item,
+// else the item read as the server reads the C string it is handed, up to a
+// NUL (which the server never passes but the random bytes below hold).
+template <class F>
+std::optional<std::string> ResultOf(F body, std::string_view list, std::int32_t index) {
+  std::string storage;
+  const std::string_view item = body(list, index, storage);
+  if (item.empty()) return std::nullopt;
+  return std::string(item.substr(0, item.find('\0')));
+}
+
 std::optional<std::string> ItemAt(std::string_view list, std::int32_t index) {
-  char* p = velmo::GetCommaText(list, index);
+  return ResultOf(velmo::GetCommaText, list, index);
+}
+
+// The entry point's result for a list without NUL bytes, freed as the server
+// frees it.
+std::optional<std::string> EntryItemAt(const std::string& list, std::int32_t index) {
+  char* p = ::GetCommaText(list.c_str(), &index);
   if (p == nullptr) return std::nullopt;
   std::string s(p);
   fake_ib_util::Free(p);
@@ -312,7 +330,7 @@ TEST(ListLookups, NumberListsAgreeWithTheFullRule) {
     for (const std::int32_t key : keys) {
       const std::int32_t want = KeyInItems(s, key);
       EXPECT_EQ(velmo::IsKeyGenInStr(s, key), want) << "list <" << s << "> key " << key;
-      EXPECT_EQ(velmo::lists_detail::IsKeyGenInStrWalk(s, key), want)
+      EXPECT_EQ(velmo::reference::IsKeyGenInStrWalk(s, key), want)
           << "walk: list <" << s << "> key " << key;
     }
   }
@@ -349,26 +367,27 @@ TEST(GetCommaText, ReturnsTheItemAtItsPosition) {
 
 TEST(GetCommaText, AllocatesOnceAtLengthPlusOneAndNothingForNull) {
   fake_ib_util::Reset();
-  EXPECT_EQ(ItemAt("ab, cde", 1), "cde");
+  EXPECT_EQ(EntryItemAt("ab, cde", 1), "cde");
   EXPECT_EQ(fake_ib_util::stats().calls, 1);
   EXPECT_EQ(fake_ib_util::stats().last_size, 4);
-  EXPECT_EQ(ItemAt("\"a\"\"b\"", 0), "a\"b");
+  EXPECT_EQ(EntryItemAt("\"a\"\"b\"", 0), "a\"b");
   EXPECT_EQ(fake_ib_util::stats().calls, 2);
   EXPECT_EQ(fake_ib_util::stats().last_size, 4);
-  for (std::int32_t i : {-1, 1, 5}) EXPECT_FALSE(ItemAt("a,", i).has_value());
+  for (std::int32_t i : {-1, 1, 5}) EXPECT_FALSE(EntryItemAt("a,", i).has_value());
   EXPECT_EQ(fake_ib_util::stats().calls, 2);
 }
 
 TEST(GetCommaText, OutOfMemoryGivesNull) {
+  const std::int32_t first = 0;
   fake_ib_util::Reset();
   fake_ib_util::FailAfter(0);  // the server's allocator has nothing
-  EXPECT_EQ(velmo::GetCommaText("abc", 0), nullptr);
-  EXPECT_EQ(velmo::GetCommaText("\"a\"\"b\"", 0), nullptr);
+  EXPECT_EQ(::GetCommaText("abc", &first), nullptr);
+  EXPECT_EQ(::GetCommaText("\"a\"\"b\"", &first), nullptr);
   fake_ib_util::Reset();
   {
     // The bytes of an item with doubled quotes cannot be made: caught inside.
     counting_new::FailingScope no_heap;
-    EXPECT_EQ(velmo::GetCommaText("\"a\"\"b long enough to leave the small buffer\"", 0), nullptr);
+    EXPECT_EQ(::GetCommaText("\"a\"\"b long enough to leave the small buffer\"", &first), nullptr);
   }
   EXPECT_EQ(fake_ib_util::stats().calls, 0);
 }
@@ -420,20 +439,14 @@ std::vector<std::string> LongRuleLists() {
   return lists;
 }
 
-// A GetCommaText-like body's result, freed as the server frees it.
-template <class F>
-std::optional<std::string> ResultOf(F body, std::string_view list, std::int32_t index) {
-  char* p = body(list, index);
-  if (p == nullptr) return std::nullopt;
-  std::string s(p);
-  fake_ib_util::Free(p);
-  return s;
-}
-
 TEST(GetCommaText, CountAndWalksAgreeWithTheStepsOnLongLists) {
   namespace d = velmo::lists_detail;
-  const auto counted = [](std::string_view l, std::int32_t i) { return d::GetCommaTextBy(l, i, true); };
-  const auto restarted = [](std::string_view l, std::int32_t i) { return d::GetCommaTextBy(l, i, false); };
+  const auto counted = [](std::string_view l, std::int32_t i, std::string& storage) {
+    return d::GetCommaTextBy(l, i, true, storage);
+  };
+  const auto restarted = [](std::string_view l, std::int32_t i, std::string& storage) {
+    return d::GetCommaTextBy(l, i, false, storage);
+  };
   for (const auto& list : LongRuleLists()) {
     const Items items = ReferenceSplit(list);
     const auto n = static_cast<std::int32_t>(items.size());
@@ -448,7 +461,7 @@ TEST(GetCommaText, CountAndWalksAgreeWithTheStepsOnLongLists) {
       EXPECT_EQ(ItemAt(list, i), want) << "list <" << list << "> index " << i;
       EXPECT_EQ(ResultOf(counted, list, i), want) << "count: list <" << list << "> index " << i;
       EXPECT_EQ(ResultOf(restarted, list, i), want) << "cursor: list <" << list << "> index " << i;
-      EXPECT_EQ(ResultOf(d::GetCommaTextWalk, list, i), want) << "walk: list <" << list << "> index " << i;
+      EXPECT_EQ(ResultOf(velmo::reference::GetCommaTextWalk, list, i), want) << "walk: list <" << list << "> index " << i;
     }
   }
 }
@@ -463,7 +476,7 @@ TEST(GetCommaText, CountAgreesWithTheWalkOnTheCashList) {
   const auto n = static_cast<std::int32_t>(velmo::SplitCommaList(list).size());
   ASSERT_GT(n, 380);
   for (std::int32_t i = 0; i <= n; ++i) {
-    EXPECT_EQ(ItemAt(list, i), ResultOf(velmo::lists_detail::GetCommaTextWalk, list, i)) << "index " << i;
+    EXPECT_EQ(ItemAt(list, i), ResultOf(velmo::reference::GetCommaTextWalk, list, i)) << "index " << i;
   }
   EXPECT_EQ(ItemAt(list, n - 1), "last");
   // The largest index counts as far as the list goes, without overflow.
@@ -832,7 +845,7 @@ TEST(ListLookups, AllocateNothingOnTheHeapForAPlainList) {
   const std::size_t before = counting_new::Count();
   for (std::int32_t i = -1; i < 7; ++i) {
     if (i == 3) continue;  // the one item with doubled quotes needs its own bytes
-    fake_ib_util::Free(velmo::GetCommaText(list, i));
+    fake_ib_util::Free(::GetCommaText(list.c_str(), &i));
   }
   EXPECT_EQ(velmo::IsInclude("last", list), 1);
   EXPECT_EQ(velmo::IsInclude("x\"y", list), 1);  // compared on the fly

@@ -1,5 +1,5 @@
 #include "dates/dates.h"
-#include "host/ib_date.h"
+#include "udf/ib_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/ib_string.h"
+#include "udf/ib_string.h"
 
 #include <ib_util.h>
 

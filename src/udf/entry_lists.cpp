@@ -4,11 +4,12 @@
 // pointer (the server never passes one) is answered without reading it:
 // GetCommaText gives a null pointer, as for an index out of range, and
 // IsKeyGenInStr gives 0, as there is no key to find.
-#include "host/export.h"
-#include "host/ib_string.h"
+#include "udf/udf.h"
+#include "udf/ib_string.h"
 #include "lists/lookups.h"
 
 #include <cstdint>
+#include <string>
 
 using std::int32_t;
 
@@ -16,7 +17,14 @@ VELMO_EXPORT char* GetCommaText(const char* list, const int32_t* index) {
   if (index == nullptr) {
     return nullptr;
   }
-  return velmo::GetCommaText(velmo::ArgText(list), *index);
+  // The item goes back in a new server buffer; an empty or missing item is
+  // SQL NULL. Only an item with doubled quotes is unquoted into `storage`
+  // first; when memory runs out there or in the server's allocator, the
+  // answer is NULL and everything is released.
+  return velmo::NoThrow<char*>(nullptr, [&] {
+    std::string storage;
+    return velmo::StringToIBStr(velmo::GetCommaText(velmo::ArgText(list), *index, storage));
+  });
 }
 
 VELMO_EXPORT int32_t IsInclude(const char* needle, const char* list) {

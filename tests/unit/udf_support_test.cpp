@@ -1,7 +1,7 @@
 #include "fake_ib_util.h"
-#include "host/ib_date.h"
-#include "host/ib_string.h"
-#include "host/load_state.h"
+#include "udf/ib_date.h"
+#include "udf/ib_string.h"
+#include "platform/load_state.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // (days since 30 December 1899; the fraction is the elapsed part of the day).
 #pragma once
 
-#include "host/server_types.h"
+#include "udf/server_types.h"
 
 namespace velmo {
 

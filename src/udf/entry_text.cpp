@@ -4,8 +4,8 @@
 // SubStr start beyond the end. The case and code-page functions rewrite the
 // caller's buffer and return the same pointer; they find the NUL while they
 // convert (one pass over the text), and a null pointer comes back unchanged.
-#include "host/export.h"
-#include "host/ib_string.h"
+#include "udf/udf.h"
+#include "udf/ib_string.h"
 #include "text/case.h"
 #include "text/codepage.h"
 #include "text/substrings.h"

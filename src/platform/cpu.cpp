@@ -1,4 +1,4 @@
-#include "host/cpu.h"
+#include "platform/cpu.h"
 
 namespace velmo::cpu {
 

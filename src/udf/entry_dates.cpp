@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "dates/dates.h"
-#include "host/export.h"
-#include "host/server_types.h"
+#include "udf/udf.h"
+#include "udf/server_types.h"
 
 using std::int32_t;
 using velmo::IscQuad;

@@ -3,7 +3,7 @@
 #define _FILE_OFFSET_BITS 64
 #define _TIME_BITS 64
 
-#include "host/load_state.h"
+#include "platform/load_state.h"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
 // Entry point of the BLOB settings lookup. The server passes its blob record by
 // reference; for an SQL NULL BLOB the record's reader and handle are null.
-#include "host/export.h"
-#include "host/ib_string.h"
-#include "host/server_types.h"
-#include "lists/blob_field.h"
+#include "udf/udf.h"
+#include "udf/ib_string.h"
+#include "udf/server_types.h"
+#include "blob/blob_field.h"
 
 #include <cstddef>
 #include <memory_resource>

@@ -1,6 +1,7 @@
-#include "host/ib_date.h"
+#include "udf/ib_date.h"
 
 #include "numeric/extended.h"
+#include "platform/x87.h"
 
 #include <cstdint>
 

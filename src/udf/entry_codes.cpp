@@ -2,7 +2,8 @@
 // bodies answer a null string pointer themselves and never throw.
 #include "codes/error_log.h"
 #include "codes/keys.h"
-#include "host/export.h"
+#include "platform/load_state.h"
+#include "udf/udf.h"
 
 #include <cstdint>
 
@@ -10,7 +11,12 @@ using std::int32_t;
 
 VELMO_EXPORT int32_t GetKeyGen(const char* key) { return velmo::GetKeyGen(key); }
 
-VELMO_EXPORT int32_t ProtError(const char* message) { return velmo::ProtError(message); }
+// The log lies beside the server's executable; its path and the time-zone
+// offset were recorded when the library was loaded.
+VELMO_EXPORT int32_t ProtError(const char* message) {
+  return velmo::ProtError(velmo::LogDirectory(velmo::ExecutablePath()), velmo::LocalUtcOffsetSeconds(),
+                          message);
+}
 
 // Same buffer: the caller's text is rewritten in place and its pointer returned.
 VELMO_EXPORT char* YieldPassword(char* buffer) { return velmo::YieldPassword(buffer); }

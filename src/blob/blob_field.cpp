@@ -1,4 +1,4 @@
-#include "lists/blob_field.h"
+#include "blob/blob_field.h"
 
 #include <array>
 #include <cstring>

@@ -3,8 +3,8 @@
 // ArgDouble, so no bit pattern raises a floating-point exception on loading.
 #include <cstdint>
 
-#include "host/export.h"
-#include "host/ib_string.h"
+#include "udf/udf.h"
+#include "udf/ib_string.h"
 #include "numeric/bits.h"
 #include "numeric/rounding.h"
 

@@ -1,8 +1,9 @@
-// What every entry point needs: C linkage, default visibility, and a way to
-// keep exceptions from ever reaching the server.
+// What every UDF shim needs besides its declaration in udf/velmo_udf.h: a way
+// to keep exceptions from ever reaching the server, and readers for arguments
+// that arrive by reference.
 #pragma once
 
-#define VELMO_EXPORT extern "C" __attribute__((visibility("default")))
+#include "udf/velmo_udf.h"
 
 #include <cstdint>
 #include <cstring>
