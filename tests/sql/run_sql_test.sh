@@ -17,10 +17,20 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-sql-$name.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 source "$here/firebird_env.sh"
 firebird_env "$work" "$lib"
+# Through a private server (tests/server/with_server.sh sets VELMO_SERVER_ADDRESS
+# and VELMO_SERVER_DIR), the database is the server's, opened over TCP, and the
+# error log is taken from the server's folder, where it lands beside the
+# server's binary; a log on the client's side then shows with its full path.
+database="$work/test.fdb"
+logdir="$work"
+if [ -n "${VELMO_SERVER_ADDRESS:-}" ]; then
+  database="$VELMO_SERVER_ADDRESS:$VELMO_SERVER_DIR/db/$name.fdb"
+  logdir=$VELMO_SERVER_DIR
+fi
 
 cat > "$work/run.sql" <<SQL
 SET BAIL ON;
-CREATE DATABASE '$work/test.fdb' DEFAULT CHARACTER SET NONE;
+CREATE DATABASE '$database' DEFAULT CHARACTER SET NONE;
 INPUT '$top/sql/velmo.sql';
 COMMIT;
 INPUT '$script';
@@ -32,9 +42,11 @@ SQL
 (cd "$work" && "${ISQL[@]}" -m -i "$work/run.sql") 2>&1 | sed "s|$top/|<top>/|g" > "$work/actual" || true
 # Error-log lines the script wrote (LOG_ERROR) become part of the output,
 # with the timestamp shown as its pattern; the folder tells where they landed.
-for log in "$work/bin/dbErrors.log" "$work/dbErrors.log"; do
+logs=("$logdir/bin/dbErrors.log" "$logdir/dbErrors.log")
+[ "$logdir" = "$work" ] || logs+=("$work/bin/dbErrors.log" "$work/dbErrors.log")
+for log in "${logs[@]}"; do
   if [ -e "$log" ]; then
-    echo "-- ${log#"$work"/}:"
+    echo "-- ${log#"$logdir"/}:"
     sed -E 's/^[0-9]{2}\.[0-9]{2}\.[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3}:/dd.mm.yy hh:nn:ss:zzz:/' "$log"
   fi
 done >> "$work/actual"
