@@ -8,6 +8,7 @@ packages=(
   firebird3.0-utils:i386 firebird3.0-server-core:i386 libib-util:i386 firebird-dev:i386
   libgtest-dev:i386 libbenchmark-dev:i386
   clang-14 libclang-rt-14-dev lib32stdc++-12-dev   # fuzzing (scripts/fuzz.sh): libFuzzer for i386
+  debootstrap   # the package test (tests/package): a Debian 12 i386 root with the packaged server
 )
 
 missing=()

@@ -10,6 +10,7 @@ bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMO_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+bash tests/package/run.sh build   # the .deb (cpack -G DEB) in a Debian 12 i386 root with the packaged server
 
 # The unit, ABI and memory-exhaustion tests again, in a build with
 # AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer: any
