@@ -12,6 +12,21 @@
  * frees the buffer); functions that rewrite their text in place return the
  * same buffer, declared without FREE_IT so that the server copies the text.
  * A NULL from a string function means the C function returned a null pointer.
+ *
+ * Character sets. The library works on bytes; each text argument and result
+ * names the character set in which its bytes mean what the function expects,
+ * and the server converts the caller's text to it and the result back:
+ * - CHARACTER SET WIN1251 where the answer counts, cuts or changes characters
+ *   one byte each (the text functions, keys, password, error log);
+ * - CHARACTER SET OCTETS for the two code-page converters, which take and give
+ *   raw bytes in another code page (no conversion either way);
+ * - no character set, so the database's default, where the function only cuts
+ *   or compares at ASCII bytes (comma, blank, quote, '=', line breaks,
+ *   keywords), which mean the same in NONE, the single-byte sets and UTF8:
+ *   the lists, ATTR_KIND and BLOB_PARAM, whose BLOB holds text in the
+ *   database's default character set.
+ * The declared sizes count characters; in a UTF8 database a default-charset
+ * CSTRING(n) holds n characters of up to 4 bytes.
  */
 
 /* ---- Bits and flag words -------------------------------------------- */
@@ -38,6 +53,8 @@ DECLARE EXTERNAL FUNCTION BIT_FIELD
 
 -- int BIN_BIT(const char* keyword)
 -- 1 for a tariff-attribute keyword, 2 for KCID, 0 for anything else.
+-- The keyword takes the database's default character set: the keywords are
+-- ASCII, the same bytes in every character set.
 DECLARE EXTERNAL FUNCTION ATTR_KIND
   CSTRING(255)
   RETURNS INTEGER BY VALUE
@@ -109,10 +126,17 @@ DECLARE EXTERNAL FUNCTION MONTHS_BETWEEN
 
 /* ---- Text ------------------------------------------------------------- */
 
+/* Text is Windows-1251: one byte per character, so lengths, positions and
+   the case tables count and change characters in every database. The server
+   converts the caller's text to WIN1251 and the result back; a character
+   Windows-1251 lacks raises "Cannot transliterate character between character
+   sets". In a database whose default is NONE, stored bytes are read as they
+   are, as Windows-1251. */
+
 -- int StrLength(const char* s)
 -- The number of bytes of s.
 DECLARE EXTERNAL FUNCTION STR_LENGTH
-  CSTRING(1024)
+  CSTRING(1024) CHARACTER SET WIN1251
   RETURNS INTEGER BY VALUE
   ENTRY_POINT 'StrLength' MODULE_NAME 'libvelmo';
 
@@ -121,50 +145,66 @@ DECLARE EXTERNAL FUNCTION STR_LENGTH
 -- count is cut at the end). NULL when start is beyond the end; '' for a
 -- count of 0 or less.
 DECLARE EXTERNAL FUNCTION SUB_STR
-  CSTRING(1024), INTEGER, INTEGER
-  RETURNS CSTRING(1024) FREE_IT
+  CSTRING(1024) CHARACTER SET WIN1251, INTEGER, INTEGER
+  RETURNS CSTRING(1024) CHARACTER SET WIN1251 FREE_IT
   ENTRY_POINT 'SubStr' MODULE_NAME 'libvelmo';
 
 -- char* GetPostfix(const char* s, const char* prefix)
 -- s without its leading prefix when it begins with it, else s unchanged.
 DECLARE EXTERNAL FUNCTION STRIP_PREFIX
-  CSTRING(1024), CSTRING(1024)
-  RETURNS CSTRING(1024) FREE_IT
+  CSTRING(1024) CHARACTER SET WIN1251, CSTRING(1024) CHARACTER SET WIN1251
+  RETURNS CSTRING(1024) CHARACTER SET WIN1251 FREE_IT
   ENTRY_POINT 'GetPostfix' MODULE_NAME 'libvelmo';
 
 -- char* UpperCase(char* text)  (rewrites text in place, returns it)
 -- a-z, E0-F6 and F8-FE become capitals (byte - 0x20); FF becomes 'Y'.
 DECLARE EXTERNAL FUNCTION TO_UPPER
-  CSTRING(1024)
-  RETURNS CSTRING(1024)
+  CSTRING(1024) CHARACTER SET WIN1251
+  RETURNS CSTRING(1024) CHARACTER SET WIN1251
   ENTRY_POINT 'UpperCase' MODULE_NAME 'libvelmo';
 
 -- char* LowerCase(char* text)  (rewrites text in place, returns it)
 -- A-Z, C0-D6 and D8-DE become small letters (byte + 0x20).
 DECLARE EXTERNAL FUNCTION TO_LOWER
-  CSTRING(1024)
-  RETURNS CSTRING(1024)
+  CSTRING(1024) CHARACTER SET WIN1251
+  RETURNS CSTRING(1024) CHARACTER SET WIN1251
   ENTRY_POINT 'LowerCase' MODULE_NAME 'libvelmo';
+
+/* The code-page converters take and give raw bytes (OCTETS): the server
+   passes the argument's bytes unconverted, whatever its character set, and
+   never converts or reinterprets the result, which every client receives as
+   the same bytes (isql shows them in hexadecimal). To read a result as text,
+   CAST it to VARCHAR(n) CHARACTER SET KOI8U or WIN1251; to convert the
+   characters of a text in another character set, CAST it to the source code
+   page first. */
 
 -- char* Koi8ToWin1251(char* text)  (rewrites text in place, returns it)
 -- Cyrillic letters from KOI8-U to Windows-1251; other bytes unchanged.
 DECLARE EXTERNAL FUNCTION KOI8_TO_WIN1251
-  CSTRING(1024)
-  RETURNS CSTRING(1024)
+  CSTRING(1024) CHARACTER SET OCTETS
+  RETURNS CSTRING(1024) CHARACTER SET OCTETS
   ENTRY_POINT 'Koi8ToWin1251' MODULE_NAME 'libvelmo';
 
 -- char* Win1251ToKoi8(char* text)  (rewrites text in place, returns it)
 -- Cyrillic letters from Windows-1251 to KOI8-U; other bytes unchanged.
 DECLARE EXTERNAL FUNCTION WIN1251_TO_KOI8
-  CSTRING(1024)
-  RETURNS CSTRING(1024)
+  CSTRING(1024) CHARACTER SET OCTETS
+  RETURNS CSTRING(1024) CHARACTER SET OCTETS
   ENTRY_POINT 'Win1251ToKoi8' MODULE_NAME 'libvelmo';
 
 /* ---- Lists and BLOB settings ------------------------------------------ */
 
 /* Lists are declared CSTRING(4096): lists of keys and ranges grow with the
    database, and up to 4096 the declared size costs no measurable time per
-   call (CSTRING(32767) does; see docs/performance.md). */
+   call (CSTRING(32767) does; see docs/performance.md).
+
+   Lists and BLOB settings take the database's default character set: they
+   cut only at ASCII bytes (comma, blanks, quote, '=', CR, LF), which mean
+   the same in NONE, the single-byte sets and UTF8 (no UTF8 character holds
+   an ASCII byte), and give back pieces of their argument in its own
+   character set. A BLOB's text reaches the library as stored, normally in the
+   database's default character set, so the setting's name must be in that
+   set too. */
 
 -- char* GetCommaText(const char* list, const int* index)
 -- The item at 0-based index of a comma list (blanks around items dropped,
@@ -204,19 +244,25 @@ DECLARE EXTERNAL FUNCTION BLOB_PARAM
 
 /* ---- Keys and the error log ------------------------------------------- */
 
+/* WIN1251 like the text functions: a key's positions and the password's
+   4 characters are counted one byte each, and the error log is written in
+   Windows-1251 whichever database writes to it (a message with a character
+   Windows-1251 lacks raises "Cannot transliterate character between character
+   sets"). */
+
 -- int GetKeyGen(const char* key)
 -- The series number 0..127 hidden in the digits at positions 2 to 8 of a
 -- key; -1 for a key shorter than 8 bytes.
 DECLARE EXTERNAL FUNCTION KEY_SERIES
-  CSTRING(255)
+  CSTRING(255) CHARACTER SET WIN1251
   RETURNS INTEGER BY VALUE
   ENTRY_POINT 'GetKeyGen' MODULE_NAME 'libvelmo';
 
 -- char* YieldPassword(char* buffer)  (rewrites buffer in place, returns it)
 -- The fixed password 'mivt' for a text of 4 or more characters, else ''.
 DECLARE EXTERNAL FUNCTION FIXED_PASSWORD
-  CSTRING(255)
-  RETURNS CSTRING(255)
+  CSTRING(255) CHARACTER SET WIN1251
+  RETURNS CSTRING(255) CHARACTER SET WIN1251
   ENTRY_POINT 'YieldPassword' MODULE_NAME 'libvelmo';
 
 -- int ProtError(const char* message)
@@ -224,6 +270,6 @@ DECLARE EXTERNAL FUNCTION FIXED_PASSWORD
 -- the folder of the server's executable (for an embedded client: beside the
 -- client program). Always 0, also when the line could not be written.
 DECLARE EXTERNAL FUNCTION LOG_ERROR
-  CSTRING(1024)
+  CSTRING(1024) CHARACTER SET WIN1251
   RETURNS INTEGER BY VALUE
   ENTRY_POINT 'ProtError' MODULE_NAME 'libvelmo';
