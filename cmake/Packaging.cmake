@@ -62,8 +62,11 @@ install(TARGETS velmo LIBRARY DESTINATION "${_velmo_udf_rel}"
 file(GLOB _velmo_sql_scripts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/sql/*.sql")
 install(FILES ${_velmo_sql_scripts} DESTINATION "${_velmo_share_rel}"
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-# The log set-up and check, run by the postinst and by the administrator.
-install(PROGRAMS "${PROJECT_SOURCE_DIR}/packaging/install-log.sh" DESTINATION "${_velmo_share_rel}"
+# The log set-up and check, and the UdfAccess check: run by the postinst and
+# by the administrator.
+install(PROGRAMS "${PROJECT_SOURCE_DIR}/packaging/install-log.sh"
+                 "${PROJECT_SOURCE_DIR}/packaging/check-udf-access.sh"
+        DESTINATION "${_velmo_share_rel}"
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                     WORLD_READ WORLD_EXECUTE)
 
