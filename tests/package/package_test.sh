@@ -21,8 +21,10 @@ suite=bookworm
 arch=i386
 cache=${VELMO_TEST_CACHE:-/var/cache/velmo-test}
 cached=$cache/$suite-$arch-firebird3.0
-# What the cached root holds; a different recipe makes it again.
-recipe="debootstrap minbase $suite $arch; firebird3.0-server iproute2; Debian hosts file"
+# What the cached root holds; a different recipe makes it again. Besides the
+# server: iproute2 brings up the test's loopback, and netbase gives
+# /etc/services (the server's port gds_db), as on any Debian installation.
+recipe="debootstrap minbase $suite $arch; firebird3.0-server iproute2 netbase; Debian hosts file"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -105,7 +107,7 @@ make_root() {
         mount -t proc proc "$1/proc" &&
         chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
         chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-          firebird3.0-server iproute2 &&
+          firebird3.0-server iproute2 netbase &&
         chroot "$1" apt-get clean' sh "$new/root" >"$new/apt.log" 2>&1; then
     tail -n 30 "$new/apt.log"
     fail "apt-get install firebird3.0-server in the $suite $arch root"
