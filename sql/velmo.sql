@@ -7,6 +7,10 @@
  *
  *     isql-fb -i velmo.sql /path/to/database.fdb
  *
+ * On a database that has the functions already it stops at once with one
+ * message and changes nothing; velmo_upgrade.sql brings existing
+ * declarations up to date, velmo_drop.sql removes them.
+ *
  * Each declaration shows the C prototype it binds to. Numbers travel by
  * reference and come back BY VALUE; new strings come back FREE_IT (the server
  * frees the buffer); functions that rewrite their text in place return the
@@ -28,6 +32,28 @@
  * The declared sizes count characters; in a UTF8 database a default-charset
  * CSTRING(n) holds n characters of up to 4 bytes.
  */
+
+SET BAIL ON;
+
+-- velmo: already-declared check
+/* One message instead of an "already exists" error per function: when any
+   of the 26 names is taken, the CAST fails and its error shows the text (at
+   most 102 characters; a longer one fails as "string right truncation"). */
+SET TERM ^;
+EXECUTE BLOCK AS
+  DECLARE stop BOOLEAN;
+BEGIN
+  IF (EXISTS(SELECT * FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME IN (
+        'FLAG_BIT', 'FLAGS_OR', 'BIT_FIELD', 'ATTR_KIND', 'TRUNC_INT', 'ROUND_INT', 'TRUNC_FLOAT',
+        'FRAC_MULT', 'DAY_NUMBER', 'TIME_SECONDS', 'WEEKDAY_ISO', 'MONTHS_BETWEEN', 'STR_LENGTH',
+        'SUB_STR', 'STRIP_PREFIX', 'TO_UPPER', 'TO_LOWER', 'KOI8_TO_WIN1251', 'WIN1251_TO_KOI8',
+        'LIST_ITEM', 'IN_LIST', 'IN_NUMBER_LIST', 'BLOB_PARAM', 'KEY_SERIES', 'FIXED_PASSWORD',
+        'LOG_ERROR'))) THEN
+    stop = CAST('libvelmo is already declared in this database; nothing was changed. Run velmo_upgrade.sql instead.'
+                AS BOOLEAN);
+END^
+SET TERM ;^
+-- velmo: end of already-declared check
 
 /* ---- Bits and flag words -------------------------------------------- */
 

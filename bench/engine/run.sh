@@ -65,7 +65,9 @@ names=$(sed -n 's/^DECLARE EXTERNAL FUNCTION \([A-Z0-9_]*\).*/\1/p' "$top/sql/ve
 [ "$(echo "$names" | wc -l)" = 26 ] || { echo "expected 26 declarations in sql/velmo.sql" >&2; exit 1; }
 alt=$(echo "$names" | paste -sd'|')
 declare_as() {  # PREFIX MODULE [SIZE]: sql/velmo.sql renamed, optionally resized
-  sed -e "s/^DECLARE EXTERNAL FUNCTION \([A-Z0-9_]*\)/DECLARE EXTERNAL FUNCTION $1\1/" \
+  # Without the script's already-declared check: the original names exist by then.
+  sed -e '/^-- velmo: already-declared check/,/^-- velmo: end of already-declared check/d' \
+      -e "s/^DECLARE EXTERNAL FUNCTION \([A-Z0-9_]*\)/DECLARE EXTERNAL FUNCTION $1\1/" \
       -e "s/MODULE_NAME 'libvelmo'/MODULE_NAME '$2'/" \
       ${3:+-e "s/CSTRING([0-9]*)/CSTRING($3)/g"} "$top/sql/velmo.sql"
 }

@@ -1,0 +1,51 @@
+/*
+ * libvelmo: removes the library's functions from a database.
+ *
+ *     isql-fb -i velmo_drop.sql /path/to/database.fdb
+ *
+ * Drops every function declared from module libvelmo, all in one
+ * transaction. Firebird refuses to drop a function that a view, procedure,
+ * trigger, check constraint, computed column or index uses, so the script
+ * first lists every such object (velmo_dependents.sql, beside this script);
+ * when there is any, it drops nothing and ends with an error (exit status 1).
+ * Drop or change the listed objects and run it again. After the last
+ * database, delete libvelmo.so.
+ */
+
+SET BAIL ON;
+
+-- The whole list, not only the functions an upgrade kept in this session.
+SET TERM ^;
+EXECUTE BLOCK AS
+  DECLARE ignored INTEGER;
+BEGIN
+  ignored = RDB$SET_CONTEXT('USER_SESSION', 'VELMO_KEPT', NULL);
+END^
+SET TERM ;^
+
+INPUT 'velmo_dependents.sql';
+
+SET TERM ^;
+EXECUTE BLOCK AS
+  DECLARE stop BOOLEAN;
+BEGIN
+  IF (EXISTS(SELECT * FROM RDB$DEPENDENCIES d
+             JOIN RDB$FUNCTIONS f
+               ON f.RDB$FUNCTION_NAME = d.RDB$DEPENDED_ON_NAME AND f.RDB$PACKAGE_NAME IS NULL
+             WHERE d.RDB$DEPENDED_ON_TYPE = 15 AND f.RDB$MODULE_NAME = 'libvelmo')) THEN
+    stop = CAST('libvelmo: the objects listed above use its functions; nothing was dropped.' AS BOOLEAN);
+END^
+
+EXECUTE BLOCK RETURNS (DROPPED VARCHAR(31)) AS
+BEGIN
+  FOR SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS
+      WHERE RDB$MODULE_NAME = 'libvelmo' AND RDB$PACKAGE_NAME IS NULL
+      ORDER BY RDB$FUNCTION_NAME
+      INTO dropped
+  DO BEGIN
+    EXECUTE STATEMENT 'DROP EXTERNAL FUNCTION ' || dropped;
+    SUSPEND;
+  END
+END^
+SET TERM ;^
+COMMIT;
