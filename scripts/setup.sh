@@ -10,12 +10,19 @@ packages=(
   clang-14 libclang-rt-14-dev lib32stdc++-12-dev   # fuzzing (scripts/fuzz.sh): libFuzzer for i386
   debootstrap   # the package test (tests/package): a Debian 12 i386 root with the packaged server
 )
+# Installed without their recommendations: the UDR headers (firebird/Message.h)
+# need Boost.Preprocessor, which is header-only; the amd64 package serves -m32.
+headers_only=(libboost1.74-dev)
 
-missing=()
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+missing=() missing_headers=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+for p in "${headers_only[@]}"; do
+  installed "$p" || missing_headers+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_headers[@]} -eq 0 ] && exit 0
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -24,4 +31,6 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 as_root apt-get update -qq
-as_root apt-get install -y -qq --no-remove "${missing[@]}" >/dev/null
+[ ${#missing[@]} -eq 0 ] || as_root apt-get install -y -qq --no-remove "${missing[@]}" >/dev/null
+[ ${#missing_headers[@]} -eq 0 ] ||
+  as_root apt-get install -y -qq --no-remove --no-install-recommends "${missing_headers[@]}" >/dev/null
