@@ -86,4 +86,22 @@ bool ReadBlobSegments(const BlobSource& blob, std::pmr::memory_resource* memory,
 // what `value` holds).
 std::string_view LookUpBlobField(const BlobSource& blob, std::string_view name, std::pmr::string& value);
 
+// The stack memory WithBlobField starts from: enough for the read buffer of
+// segments up to about 1.5 KiB and a short value.
+inline constexpr std::size_t kBlobFieldStackBytes = 2048;
+
+// LookUpBlobField as both front ends call it: the read buffer and the value
+// of a short settings BLOB fit in an arena on the caller's stack, so the usual
+// call makes no heap allocation; larger ones go on to the heap. `take` gets
+// the value (empty: SQL NULL) while its memory is alive, and its answer is
+// returned; everything is released on every path. Throws std::bad_alloc when
+// memory runs out, and whatever the reader's side or `take` throws.
+template <class Take>
+decltype(auto) WithBlobField(const BlobSource& blob, std::string_view name, Take&& take) {
+  alignas(std::max_align_t) std::byte arena[kBlobFieldStackBytes];
+  std::pmr::monotonic_buffer_resource memory(arena, sizeof arena, std::pmr::new_delete_resource());
+  std::pmr::string value(&memory);
+  return take(LookUpBlobField(blob, name, value));
+}
+
 }  // namespace velmo

@@ -7,6 +7,7 @@
 #include "codes/error_log.h"
 
 #include "dates/civil.h"
+#include "platform/load_state.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -152,14 +153,14 @@ std::string_view LogDirectory(std::string_view executable_path) noexcept {
 }
 
 bool AppendLogLine(std::string_view directory, std::string_view timestamp,
-                   const char* message) noexcept {
+                   std::string_view message) noexcept {
   char path[kMaxPathBytes + 1];
   if (directory.size() > kMaxPathBytes - kLogFileName.size()) return false;
   if (!directory.empty()) std::memcpy(path, directory.data(), directory.size());
   std::memcpy(path + directory.size(), kLogFileName.data(), kLogFileName.size());
   path[directory.size() + kLogFileName.size()] = '\0';
 
-  const std::size_t message_size = message == nullptr ? 0 : std::strlen(message);
+  const std::size_t message_size = message.size();
   const std::size_t fixed = timestamp.size() + 2;  // ':' and LF
   if (message_size > static_cast<std::size_t>(-1) - fixed) return false;
   const std::size_t size = fixed + message_size;
@@ -175,7 +176,7 @@ bool AppendLogLine(std::string_view directory, std::string_view timestamp,
   }
   std::memcpy(line, timestamp.data(), timestamp.size());
   line[timestamp.size()] = ':';
-  if (message_size > 0) std::memcpy(line + timestamp.size() + 1, message, message_size);
+  if (message_size > 0) std::memcpy(line + timestamp.size() + 1, message.data(), message_size);
   line[size - 1] = '\n';
 
   try {
@@ -187,7 +188,7 @@ bool AppendLogLine(std::string_view directory, std::string_view timestamp,
 }
 
 std::int32_t ProtError(std::string_view folder, std::int64_t utc_offset_seconds,
-                       const char* message) noexcept {
+                       std::string_view message) noexcept {
   // The time is taken first, before the lock and before the file is touched.
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0) now = timespec{};
@@ -198,6 +199,10 @@ std::int32_t ProtError(std::string_view folder, std::int64_t utc_offset_seconds,
   FormatLogTimestamp(t, stamp);
   AppendLogLine(folder, std::string_view(stamp, sizeof stamp), message);
   return 0;
+}
+
+std::int32_t ProtErrorBesideExecutable(std::string_view message) noexcept {
+  return ProtError(LogDirectory(ExecutablePath()), LocalUtcOffsetSeconds(), message);
 }
 
 }  // namespace velmo

@@ -43,22 +43,41 @@ std::string_view LogDirectory(std::string_view executable_path) noexcept;
 inline constexpr std::string_view kLogFileName = "dbErrors.log";
 
 // Appends one line, `timestamp` ":" `message` LF, to `directory` followed by
-// "dbErrors.log" (an empty directory: the working directory). A null message
-// counts as empty. The file is opened in append mode, created with 0666 less
-// the umask when missing, never truncated, written with a single write (and
-// its continuation after a partial write), and closed again, all under one
-// process-wide lock. Only a regular file is written (a FIFO, socket, device or
-// directory in its place: nothing is written), and a line that would take the
-// file past the process's file-size limit (RLIMIT_FSIZE) is not written, so
-// no SIGPIPE or SIGXFSZ is raised. Returns true when the whole line was
-// written; every failure is silent and leaves no descriptor open.
+// "dbErrors.log" (an empty directory: the working directory). The file is
+// opened in append mode, created with 0666 less the umask when missing, never
+// truncated, written with a single write (and its continuation after a
+// partial write), and closed again, all under one process-wide lock. Only a
+// regular file is written (a FIFO, socket, device or directory in its place:
+// nothing is written), and a line that would take the file past the
+// process's file-size limit (RLIMIT_FSIZE) is not written, so no SIGPIPE or
+// SIGXFSZ is raised. Returns true when the whole line was written; every
+// failure is silent and leaves no descriptor open.
 bool AppendLogLine(std::string_view directory, std::string_view timestamp,
-                   const char* message) noexcept;
+                   std::string_view message) noexcept;
+
+// The same with a NUL-terminated message; a null message counts as empty.
+inline bool AppendLogLine(std::string_view directory, std::string_view timestamp,
+                          const char* message) noexcept {
+  return AppendLogLine(directory, timestamp,
+                       message == nullptr ? std::string_view{} : std::string_view{message});
+}
 
 // The whole call: takes the local time from the system clock shifted by
 // `utc_offset_seconds`, then appends the line to "dbErrors.log" in `folder`
 // (a directory part as LogDirectory gives it). Always returns 0.
 std::int32_t ProtError(std::string_view folder, std::int64_t utc_offset_seconds,
-                       const char* message) noexcept;
+                       std::string_view message) noexcept;
+
+// The same with a NUL-terminated message; a null message counts as empty.
+inline std::int32_t ProtError(std::string_view folder, std::int64_t utc_offset_seconds,
+                              const char* message) noexcept {
+  return ProtError(folder, utc_offset_seconds,
+                   message == nullptr ? std::string_view{} : std::string_view{message});
+}
+
+// LOG_ERROR as both front ends call it: ProtError into the folder of the
+// process's executable, with the local time-zone offset, both recorded when
+// the library was loaded (platform/load_state.h). Always returns 0.
+std::int32_t ProtErrorBesideExecutable(std::string_view message) noexcept;
 
 }  // namespace velmo

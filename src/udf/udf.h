@@ -4,10 +4,9 @@
 #pragma once
 
 #include "udf/velmo_udf.h"
+#include "numeric/loadable.h"
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
 namespace velmo {
 
@@ -31,28 +30,11 @@ T ArgValue(const T* p) noexcept {
   return p == nullptr ? T{} : *p;
 }
 
-// A double argument in a form the x87 unit can load without raising an
-// exception. Loading a signalling NaN raises "invalid operation" and loading
-// a subnormal raises "denormal operand"; a host that unmasks either would
-// take a SIGFPE inside the library. So the pattern is read as an integer
-// first: every NaN becomes the quiet NaN and every subnormal becomes +0 (the
-// rounding functions answer a subnormal exactly as they answer 0). A null
-// pointer reads as 0, as in ArgValue.
+// A double argument through LoadableDouble (numeric/loadable.h), so no bit
+// pattern raises a floating-point exception on loading. A null pointer reads
+// as 0, as in ArgValue.
 inline double ArgDouble(const double* p) noexcept {
-  if (p == nullptr) {
-    return 0.0;
-  }
-  std::uint64_t bits;
-  std::memcpy(&bits, p, sizeof bits);
-  const std::uint64_t exponent = (bits >> 52) & 0x7FFu;
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (exponent == 0x7FFu && fraction != 0) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  if (exponent == 0 && fraction != 0) {
-    return 0.0;
-  }
-  return *p;
+  return p == nullptr ? 0.0 : LoadableDouble(p);
 }
 
 }  // namespace velmo
