@@ -1,0 +1,47 @@
+// KEY_SERIES, FIXED_PASSWORD and LOG_ERROR. A NULL text reads as ''.
+#include "codes/error_log.h"
+#include "codes/keys.h"
+#include "udr/call.h"
+#include "udr/definition.h"
+
+#include <cstring>
+
+namespace velmo::udr {
+
+namespace {
+
+constexpr Kind kTxt = Kind::kText;
+
+// The first `n` bytes of `text` (fewer when it is shorter) as a
+// NUL-terminated string in `out`, for the bodies that read no further.
+template <std::size_t N>
+char* Prefix(std::string_view text, char (&out)[N]) noexcept {
+  const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return out;
+}
+
+constexpr Definition kCodes[] = {
+    // GetKeyGen reads a key's first 8 bytes and no further.
+    Define("GetKeyGen", Kind::kInteger, {kTxt},
+           [](Call& c) {
+             char key[9];
+             c.ReturnInteger(GetKeyGen(Prefix(c.Text(0), key)));
+           }),
+    // YieldPassword decides on the first 4 bytes and writes 5 ("mivt" and
+    // its NUL) over the buffer it rewrites; the result is the string it leaves.
+    Define("YieldPassword", kTxt, {kTxt},
+           [](Call& c) {
+             char buffer[5];
+             c.ReturnText(YieldPassword(Prefix(c.Text(0), buffer)));
+           }),
+    Define("ProtError", Kind::kInteger, {kTxt},
+           [](Call& c) { c.ReturnInteger(ProtErrorBesideExecutable(c.Text(0))); }),
+};
+
+}  // namespace
+
+std::span<const Definition> CodeDefinitions() noexcept { return kCodes; }
+
+}  // namespace velmo::udr
