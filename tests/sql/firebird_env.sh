@@ -1,10 +1,12 @@
 # Sourced by the scripts that run SQL in the embedded Firebird 3 engine.
-# Usage: firebird_env DIR LIBRARY
+# Usage: firebird_env DIR LIBRARY [UDR_MODULE]
 # Makes DIR/root a private Firebird root whose configuration lets UDFs load
 # from DIR/udf only, puts LIBRARY there, and exports FIREBIRD and ISC_USER so
 # that isql-fb opens database files in its own process (no server needed).
+# With UDR_MODULE (libvelmo_udr.so), the root's own plugins.conf points the
+# UDR engine at DIR/udr, which holds that module.
 firebird_env() {
-  local dir=$1 lib=$2
+  local dir=$1 lib=$2 udr_module=${3:-}
   local fb=/usr/lib/i386-linux-gnu/firebird/3.0
   mkdir -p "$dir/root" "$dir/udf"
   for f in plugins plugins.conf lib firebird.msg; do
@@ -18,6 +20,15 @@ firebird_env() {
   sed "s|^UdfAccess = None|UdfAccess = Restrict $dir/udf|" /etc/firebird/3.0/firebird.conf \
     > "$dir/root/firebird.conf"
   cp "$lib" "$dir/udf/libvelmo.so"
+  if [ -n "$udr_module" ]; then
+    # Only the first "path" of the UDR engine's configuration counts, so the
+    # packaged plugins.conf (which names the system folder) is replaced.
+    mkdir -p "$dir/udr"
+    cp "$udr_module" "$dir/udr/libvelmo_udr.so"
+    rm -f "$dir/root/plugins.conf"
+    printf 'Plugin = UDR {\n\tModule = $(dir_plugins)/udr_engine\n\tConfig = UDR_config\n}\n\nConfig = UDR_config {\n\tpath = %s\n}\n' \
+      "$dir/udr" > "$dir/root/plugins.conf"
+  fi
   export FIREBIRD="$dir/root" ISC_USER=SYSDBA
   # The client runs from a copy in DIR/bin: an embedded engine's error log
   # (LOG_ERROR) lands beside the client's executable, so it stays in DIR

@@ -11,16 +11,20 @@
 #                        serves every client character set. Without it isql
 #                        connects with NONE and bytes pass as they are.
 #   --expected FILE      the answer (NAME.expected beside the script)
+#   --udr-module FILE    libvelmo_udr.so, put where the UDR engine finds it, for
+#                        a declarations script of the UDR edition
+#                        (sql/velmo_udr.sql)
 # With VELMO_SQL_ACCEPT=1 the output is written to the .expected file instead:
 # read every line of it before committing, it becomes the test's answer.
 set -euo pipefail
-declarations= db_charset=NONE client_charset= expected=
+declarations= db_charset=NONE client_charset= expected= udr_module=
 while [ $# -gt 0 ]; do
   case $1 in
     --declarations) declarations=$(realpath "$2"); shift 2 ;;
     --db-charset) db_charset=$2; shift 2 ;;
     --client-charset) client_charset=$2; shift 2 ;;
     --expected) expected=$(realpath "$2"); shift 2 ;;
+    --udr-module) udr_module=$(realpath "$2"); shift 2 ;;
     --*) echo "run_sql_test.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -51,7 +55,7 @@ client_encoding=
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-sql-$name.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 source "$here/firebird_env.sh"
-firebird_env "$work" "$lib"
+firebird_env "$work" "$lib" "$udr_module"
 # Through a private server (tests/server/with_server.sh sets VELMO_SERVER_ADDRESS
 # and VELMO_SERVER_DIR), the database is the server's, opened over TCP, and the
 # error log is taken from the server's folder, where it lands beside the
@@ -84,9 +88,14 @@ SQL
 # Error messages name the script with its full path (a copy sent in another
 # character set is shown as the test's own script); the checkout's own
 # folder is shown as <top>, so the answer does not depend on where it lies.
+# The engine's context line naming the external function is left out: it
+# reads "-UDF: NAME" for the UDF edition and "-At function 'NAME'" for the
+# UDR edition (which has none at all for an argument the engine could not
+# convert), so one answer serves both editions.
 (cd "$work" && "${ISQL[@]}" "${isql_charset[@]}" -m -i "$work/run.sql") 2>&1 |
   if [ -n "$client_encoding" ]; then iconv -f "$client_encoding" -t UTF-8; else cat; fi |
-  sed -e "s|$sent|$script|g" -e "s|$top/|<top>/|g" > "$work/actual" || true
+  sed -e "s|$sent|$script|g" -e "s|$top/|<top>/|g" \
+      -e "/^-UDF: [^ ]*\$/d" -e "/^-At function '[^']*'\$/d" > "$work/actual" || true
 # Error-log lines the script wrote (LOG_ERROR) become part of the output,
 # with the timestamp shown as its pattern; the folder tells where they landed.
 # LOG_ERROR's message is declared WIN1251, so the log is Windows-1251 text,
