@@ -36,7 +36,7 @@ class Instance final : public Firebird::IExternalFunctionImpl<Instance, CheckSta
   void getCharSet(CheckStatusWrapper*, IExternalContext*, char*, unsigned) override {}
 
   void execute(CheckStatusWrapper* status, IExternalContext* context, void* in, void* out) override {
-    Guarded(status, name_.view(), [&] {
+    Guarded(status, [&] { return name_.view(); }, [&] {
       const Status checked(status);
       Call call(layout_, checked, context, static_cast<const unsigned char*>(in),
                 static_cast<unsigned char*>(out), name_.view());
@@ -65,9 +65,10 @@ class Factory final : public Firebird::IUdrFunctionFactoryImpl<Factory, CheckSta
   // size and in its declared character set.
   void setup(CheckStatusWrapper* status, IExternalContext*, IRoutineMetadata* metadata,
              IMetadataBuilder*, IMetadataBuilder*) override {
-    Guarded(status, definition_->entry_point, [&] {
+    FunctionName name;
+    Guarded(status, [&] { return Named(name); }, [&] {
       const Status checked(status);
-      const FunctionName name = ReadFunctionName(checked, metadata, *definition_);
+      name = ReadFunctionName(checked, metadata, *definition_);
       ReadLayout(checked, metadata, *definition_, name.view());
     });
   }
@@ -75,9 +76,10 @@ class Factory final : public Firebird::IUdrFunctionFactoryImpl<Factory, CheckSta
   IExternalFunction* newItem(CheckStatusWrapper* status, IExternalContext*,
                              IRoutineMetadata* metadata) override {
     IExternalFunction* instance = nullptr;
-    Guarded(status, definition_->entry_point, [&] {
+    FunctionName name;
+    Guarded(status, [&] { return Named(name); }, [&] {
       const Status checked(status);
-      const FunctionName name = ReadFunctionName(checked, metadata, *definition_);
+      name = ReadFunctionName(checked, metadata, *definition_);
       const Layout layout = ReadLayout(checked, metadata, *definition_, name.view());
       instance = new Instance(*definition_, layout, name);
     });
@@ -85,6 +87,11 @@ class Factory final : public Firebird::IUdrFunctionFactoryImpl<Factory, CheckSta
   }
 
  private:
+  // The function's name once it is known, else the entry point's.
+  std::string_view Named(const FunctionName& name) const noexcept {
+    return name.view().empty() ? std::string_view(definition_->entry_point) : name.view();
+  }
+
   const Definition* definition_ = nullptr;
 };
 

@@ -55,16 +55,17 @@ void SetUnexpectedError(Firebird::CheckStatusWrapper* status, std::string_view f
 
 // Runs `body` where the engine calls into the module: whatever it throws ends
 // here, as an error in the status (see above); nothing else leaves.
-template <class Body>
-void Guarded(Firebird::CheckStatusWrapper* status, std::string_view function, Body&& body) noexcept {
+// `function()` names the function in those errors.
+template <class Function, class Body>
+void Guarded(Firebird::CheckStatusWrapper* status, Function&& function, Body&& body) noexcept {
   try {
     body();
   } catch (const Raised&) {
     // The status holds the error already.
   } catch (const std::bad_alloc&) {
-    SetOutOfMemory(status, function);
+    SetOutOfMemory(status, function());
   } catch (...) {
-    SetUnexpectedError(status, function);
+    SetUnexpectedError(status, function());
   }
 }
 
