@@ -2,7 +2,9 @@
 # Runs segments_client against a fresh embedded database that has the
 # library's declarations. A thread stuck in the library would hang the
 # client, so the client runs under a hard time limit.
-# Usage: run_segments_test.sh LIBRARY CLIENT
+# Usage: run_segments_test.sh LIBRARY CLIENT [DECLARATIONS UDR_MODULE]
+# (DECLARATIONS: sql/velmo.sql unless given; sql/velmo_udr.sql with
+# libvelmo_udr.so as UDR_MODULE runs it through the UDR edition.)
 set -euo pipefail
 lib=$(realpath "$1")
 client=$(realpath "$2")
@@ -10,12 +12,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-segments.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+declarations=$(realpath "${3:-$top/sql/velmo.sql}")
+udr_module=
+[ -z "${4:-}" ] || udr_module=$(realpath "$4")
 source "$top/tests/sql/firebird_env.sh"
-firebird_env "$work" "$lib"
+firebird_env "$work" "$lib" "$udr_module"
 cat > "$work/setup.sql" <<SQL
 SET BAIL ON;
 CREATE DATABASE '$work/test.fdb' DEFAULT CHARACTER SET NONE;
-INPUT '$top/sql/velmo.sql';
+INPUT '$declarations';
 CREATE TABLE big (id INTEGER NOT NULL PRIMARY KEY, b BLOB SUB_TYPE TEXT);
 COMMIT;
 -- Row 1 as tests/sql/blob.sql builds its BLOB by concatenation in PSQL: the

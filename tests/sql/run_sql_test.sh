@@ -14,10 +14,12 @@
 #   --udr-module FILE    libvelmo_udr.so, put where the UDR engine finds it, for
 #                        a declarations script of the UDR edition
 #                        (sql/velmo_udr.sql)
+#   --context-lines      keep the engine's context line that names the external
+#                        function (left out otherwise: see below)
 # With VELMO_SQL_ACCEPT=1 the output is written to the .expected file instead:
 # read every line of it before committing, it becomes the test's answer.
 set -euo pipefail
-declarations= db_charset=NONE client_charset= expected= udr_module=
+declarations= db_charset=NONE client_charset= expected= udr_module= context_lines=
 while [ $# -gt 0 ]; do
   case $1 in
     --declarations) declarations=$(realpath "$2"); shift 2 ;;
@@ -25,6 +27,7 @@ while [ $# -gt 0 ]; do
     --client-charset) client_charset=$2; shift 2 ;;
     --expected) expected=$(realpath "$2"); shift 2 ;;
     --udr-module) udr_module=$(realpath "$2"); shift 2 ;;
+    --context-lines) context_lines=1; shift ;;
     --*) echo "run_sql_test.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -92,10 +95,11 @@ SQL
 # reads "-UDF: NAME" for the UDF edition and "-At function 'NAME'" for the
 # UDR edition (which has none at all for an argument the engine could not
 # convert), so one answer serves both editions.
+context=(-e "/^-UDF: [^ ]*\$/d" -e "/^-At function '[^']*'\$/d")
+[ -z "$context_lines" ] || context=()
 (cd "$work" && "${ISQL[@]}" "${isql_charset[@]}" -m -i "$work/run.sql") 2>&1 |
   if [ -n "$client_encoding" ]; then iconv -f "$client_encoding" -t UTF-8; else cat; fi |
-  sed -e "s|$sent|$script|g" -e "s|$top/|<top>/|g" \
-      -e "/^-UDF: [^ ]*\$/d" -e "/^-At function '[^']*'\$/d" > "$work/actual" || true
+  sed -e "s|$sent|$script|g" -e "s|$top/|<top>/|g" "${context[@]}" > "$work/actual" || true
 # Error-log lines the script wrote (LOG_ERROR) become part of the output,
 # with the timestamp shown as its pattern; the folder tells where they landed.
 # LOG_ERROR's message is declared WIN1251, so the log is Windows-1251 text,
