@@ -13,6 +13,9 @@ DECLARE EXTERNAL FUNCTION U_TO_UPPER
 DECLARE EXTERNAL FUNCTION U_BLOB_PARAM
   CSTRING(255), BLOB RETURNS CSTRING(1024) FREE_IT
   ENTRY_POINT 'GetBlobField' MODULE_NAME 'libvelmo';
+DECLARE EXTERNAL FUNCTION U_FLAG_BIT
+  INTEGER, INTEGER RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'BIN_AND' MODULE_NAME 'libvelmo';
 -- The longest text each type takes: CSTRING(32767), VARCHAR(32765).
 DECLARE EXTERNAL FUNCTION U_LENGTH_32767
   CSTRING(32767) CHARACTER SET WIN1251 RETURNS INTEGER BY VALUE
@@ -50,4 +53,18 @@ SELECT U_BLOB_PARAM('v', CAST('v=' || LPAD('', 5000, 'z') AS BLOB)) AS udf_5000 
 -- function is entered, so its error has no context line at all.
 SELECT STR_LENGTH(LPAD('', 1025, 't')) AS udr_1025 FROM RDB$DATABASE;
 SELECT U_STR_LENGTH(LPAD('', 1025, 't')) AS udf_1025 FROM RDB$DATABASE;
+
+-- Conversions between BLOB and other types: the engine refuses them for a
+-- UDF's arguments and makes them for a UDR function's (a text becomes a
+-- BLOB, a BLOB's text a number), so where the UDF edition raises an error
+-- the UDR edition answers. With the CAST the UDF edition asks for, both
+-- answer alike.
+SELECT BLOB_PARAM('a', 'a=1') AS udr_text_as_blob FROM RDB$DATABASE;
+SELECT U_BLOB_PARAM('a', 'a=1') AS udf_text_as_blob FROM RDB$DATABASE;
+SELECT FLAG_BIT(CAST('6' AS BLOB), 2) AS udr_blob_as_number FROM RDB$DATABASE;
+SELECT U_FLAG_BIT(CAST('6' AS BLOB), 2) AS udf_blob_as_number FROM RDB$DATABASE;
+SELECT BLOB_PARAM('a', CAST('a=1' AS BLOB)) AS udr_cast, U_BLOB_PARAM('a', CAST('a=1' AS BLOB)) AS udf_cast,
+       FLAG_BIT(CAST(CAST('6' AS BLOB) AS VARCHAR(10)), 2) AS udr_cast_number,
+       U_FLAG_BIT(CAST(CAST('6' AS BLOB) AS VARCHAR(10)), 2) AS udf_cast_number
+FROM RDB$DATABASE;
 SET BAIL ON;
