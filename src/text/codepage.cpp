@@ -1,12 +1,10 @@
 #include "text/codepage.h"
 
 #include "platform/cpu.h"
+#include "text/kernels.h"
 
-#include <immintrin.h>
-#include <tmmintrin.h>
-
+#include <cstddef>
 #include <cstdint>
-#include <utility>
 
 namespace velmo {
 
@@ -125,18 +123,14 @@ __attribute__((no_sanitize_address)) char* ApplyToNul(const ByteMap& table, char
   return text;
 }
 
-// ---- The high half as eight 16-entry shuffles --------------------------------
+// ---- The tables of the SSSE3 kernel ----------------------------------------------
 //
-// Bytes below 0x80 never change. For a high byte x, let y = x - 0x80 (0..127),
-// row r = y / 16 and column y % 16. A byte shuffle looks up a 16-entry table
-// by the low four bits of each index byte, and gives 0 where the index has
-// its top bit set. Shuffling table i by y - 16 * i therefore gives an entry
-// exactly for the rows r >= i (y - 16 * i is 0..127 there, negative below),
-// always at the byte's column. The tables hold differences: table 0 holds
-// row 0's changes (what to XOR onto x), table i row i's changes XOR row
-// (i - 1)'s, so the XOR of the shuffles of tables 0..r is row r's change.
-// For bytes below 0x80 (y of 128..255) the shuffles give stray entries; they
-// are masked off by the byte's own top bit.
+// The SSSE3 kernel (text/kernels_ssse3.cpp, which describes the steps) looks
+// up the high half through eight 16-entry byte shuffles: for a high byte x,
+// y = x - 0x80, row r = y / 16 and column y % 16; table 0 holds row 0's
+// changes (what to XOR onto x), table i row i's changes XOR row (i - 1)'s, so
+// the XOR of the shuffles of tables 0..r, each at the byte's column, is row
+// r's change.
 struct alignas(16) ShuffleTables {
   unsigned char row[8][16];
 };
@@ -180,140 +174,24 @@ static_assert(ShufflesGiveTheTable(kKoi8ToWin1251, kKoi8ToWin1251Shuffles) &&
                   ShufflesGiveTheTable(kWin1251ToKoi8, kWin1251ToKoi8Shuffles),
               "the SSSE3 shuffle steps give both code-page tables");
 
-// ---- SSSE3 path ----------------------------------------------------------------
-//
-// Compiled for SSSE3 function by function; nothing here runs unless the
-// processor reported SSSE3 (see HaveSsse3).
-
-#define VELMO_SSSE3 __attribute__((target("ssse3")))
-#define VELMO_SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
-
-struct Koi8ToWin1251Map {
-  static constexpr const ByteMap& kTable = kKoi8ToWin1251;
-  static constexpr const ShuffleTables& kShuffles = kKoi8ToWin1251Shuffles;
-};
-struct Win1251ToKoi8Map {
-  static constexpr const ByteMap& kTable = kWin1251ToKoi8;
-  static constexpr const ShuffleTables& kShuffles = kWin1251ToKoi8Shuffles;
-};
-
-constexpr bool RowIsZero(const ShuffleTables& s, int i) {
-  for (unsigned char b : s.row[i]) {
-    if (b != 0) return false;
+// 0x80..0x9F change in neither direction: the tables before kFirstShuffleRow
+// are all zero, and the kernel leaves them out.
+constexpr bool TablesBeforeTheKernelsAreZero(const ShuffleTables& s) {
+  for (int i = 0; i < kernels::kFirstShuffleRow; ++i) {
+    for (unsigned char b : s.row[i]) {
+      if (b != 0) return false;
+    }
   }
   return true;
 }
-// 0x80..0x9F change in neither direction: two of the eight shuffles are left out.
-static_assert(RowIsZero(kKoi8ToWin1251Shuffles, 0) && RowIsZero(kKoi8ToWin1251Shuffles, 1) &&
-              RowIsZero(kWin1251ToKoi8Shuffles, 0) && RowIsZero(kWin1251ToKoi8Shuffles, 1));
+static_assert(TablesBeforeTheKernelsAreZero(kKoi8ToWin1251Shuffles) &&
+              TablesBeforeTheKernelsAreZero(kWin1251ToKoi8Shuffles));
 
-// Adds table `I`'s entries for the rows from I on; an all-zero table adds
-// nothing and is skipped at compile time.
-template <class Map, int I>
-VELMO_SSSE3_INLINE __m128i AddRow(__m128i change, __m128i y) {
-  if constexpr (RowIsZero(Map::kShuffles, I)) {
-    return change;
-  } else {
-    const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(Map::kShuffles.row[I]));
-    const __m128i index = _mm_sub_epi8(y, _mm_set1_epi8(static_cast<char>(16 * I)));
-    return _mm_xor_si128(change, _mm_shuffle_epi8(table, index));
-  }
-}
-
-template <class Map, int... I>
-VELMO_SSSE3_INLINE __m128i Changes(__m128i y, std::integer_sequence<int, I...>) {
-  __m128i change = _mm_setzero_si128();
-  ((change = AddRow<Map, I>(change, y)), ...);
-  return change;
-}
-
-template <class Map>
-VELMO_SSSE3_INLINE __m128i Map16(__m128i x) {
-  const __m128i y = _mm_xor_si128(x, _mm_set1_epi8(static_cast<char>(0x80)));
-  const __m128i change = Changes<Map>(y, std::make_integer_sequence<int, 8>{});
-  const __m128i high = _mm_cmplt_epi8(x, _mm_setzero_si128());
-  return _mm_xor_si128(x, _mm_and_si128(change, high));
-}
-
-template <class Map>
-VELMO_SSSE3 void ApplySsse3(std::span<char> text) noexcept {
-  char* p = text.data();
-  std::size_t left = text.size();
-  for (; left >= 16; left -= 16, p += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Map16<Map>(x));
-  }
-  Apply(Map::kTable, {p, left});
-}
-
-// One aligned block: converted and stored whole when it holds no NUL (true:
-// go on), else only its bytes before the NUL are rewritten, one at a time
-// through the table (false: done). The last block goes through no buffer on
-// the stack: this code runs uninstrumented (see below), and a memcpy out of
-// such a buffer is still checked by AddressSanitizer, which reported it as
-// stack-use-after-scope in the sanitizer build.
-template <class Map>
-VELMO_SSSE3_INLINE bool Block(char* p, __m128i x) {
-  const unsigned nul =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
-  if (nul == 0) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), Map16<Map>(x));
-    return true;
-  }
-  auto* u = reinterpret_cast<unsigned char*>(p);
-  for (const unsigned char* end = u + __builtin_ctz(nul); u != end; ++u) *u = Map::kTable[*u];
-  return false;
-}
-
-// One pass to the NUL. Bytes up to the first 16-byte boundary go one at a
-// time, then one aligned 16-byte block if needed to reach a 32-byte boundary;
-// from there two aligned blocks are loaded at a time and tested together for
-// a NUL; when they hold none they are left alone if all 32 bytes are ASCII,
-// else converted and stored whole. The block holding the NUL is converted in
-// a register and only its bytes before the NUL are written back.
+// ---- The table of the AVX-512 kernel ----------------------------------------------
 //
-// An aligned 16-byte load, and an aligned pair of them, never crosses a page,
-// so the bytes read past the NUL lie on the page the NUL is on and the load
-// cannot fault (the C library's own strlen reads the same way). Those bytes
-// are never used and never written. AddressSanitizer would still report such
-// a load when the block reaches into a redzone, so this one function is left
-// uninstrumented; the plain path and the sized forms, which touch exactly the
-// text, are instrumented as usual and the unit tests run both paths.
-template <class Map>
-VELMO_SSSE3 __attribute__((no_sanitize_address)) char* ApplyToNulSsse3(char* text) noexcept {
-  char* p = text;
-  while ((reinterpret_cast<std::uintptr_t>(p) & 15u) != 0) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == 0) return text;
-    *p++ = static_cast<char>(Map::kTable[c]);
-  }
-  if ((reinterpret_cast<std::uintptr_t>(p) & 16u) != 0) {
-    if (!Block<Map>(p, _mm_load_si128(reinterpret_cast<const __m128i*>(p)))) return text;
-    p += 16;
-  }
-  for (;; p += 32) {
-    const __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i x1 = _mm_load_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i any_nul = _mm_cmpeq_epi8(_mm_min_epu8(x0, x1), _mm_setzero_si128());
-    if (_mm_movemask_epi8(any_nul) != 0) {
-      if (Block<Map>(p, x0)) Block<Map>(p + 16, x1);
-      return text;
-    }
-    if (_mm_movemask_epi8(_mm_or_si128(x0, x1)) == 0) continue;  // all ASCII: nothing changes
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), Map16<Map>(x0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), Map16<Map>(x1));
-  }
-}
-
-// ---- AVX-512 VBMI path ------------------------------------------------------------
-//
-// Bytes below 0x80 never change; a high byte x is looked up in the 128 entries
-// table[0x80..0xFF] by its low seven bits, which is what one two-register
-// byte permute (vpermi2b) does for 64 bytes at once. Each byte's top bit,
-// moved into a mask register, then selects the bytes that are written: only
-// the high bytes are stored, with a masked store, and ASCII bytes are never
-// written at all. Compiled for AVX-512 function by function; nothing here
-// runs unless the processor and the system reported it (see HaveAvx512Vbmi).
+// The AVX-512 VBMI kernel (text/kernels_avx512.cpp) leaves bytes below 0x80
+// as they are and looks a high byte x up in the 128 entries table[0x80..0xFF]
+// by its low seven bits, 64 bytes at a time with one two-register byte permute.
 
 struct alignas(64) HighHalf {
   unsigned char b[128];
@@ -341,142 +219,67 @@ static_assert(HighHalfGivesTheTable(kKoi8ToWin1251, kKoi8ToWin1251High) &&
                   HighHalfGivesTheTable(kWin1251ToKoi8, kWin1251ToKoi8High),
               "the 128-entry permute tables give both code-page tables");
 
-#define VELMO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-#define VELMO_AVX512_INLINE \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline
+// ---- The paths ------------------------------------------------------------------
 
-template <class Map>
-struct Avx512Table;
-template <>
-struct Avx512Table<Koi8ToWin1251Map> {
-  static constexpr const HighHalf& kHigh = kKoi8ToWin1251High;
-};
-template <>
-struct Avx512Table<Win1251ToKoi8Map> {
-  static constexpr const HighHalf& kHigh = kWin1251ToKoi8High;
+// One direction: its table, and the tables its kernels look up.
+struct Direction {
+  const ByteMap& table;
+  const ShuffleTables& shuffles;
+  const HighHalf& high;
 };
 
-// The 128-entry table in two registers (entries 0..63 and 64..127).
-struct HighRegs {
-  __m512i low;
-  __m512i high;
-};
+constexpr Direction kToWin1251{kKoi8ToWin1251, kKoi8ToWin1251Shuffles, kKoi8ToWin1251High};
+constexpr Direction kToKoi8{kWin1251ToKoi8, kWin1251ToKoi8Shuffles, kWin1251ToKoi8High};
 
-template <class Map>
-VELMO_AVX512_INLINE HighRegs LoadHigh() {
-  const unsigned char* b = Avx512Table<Map>::kHigh.b;
-  return {_mm512_load_si512(b), _mm512_load_si512(b + 64)};
+// The kernels are compiled for their own instruction sets; nothing calls them
+// unless the processor (and, for AVX-512, the system) reported it (see
+// HaveSsse3 and HaveAvx512Vbmi).
+void ApplySsse3(const Direction& d, std::span<char> text) noexcept {
+  kernels::CodePageSsse3(text.data(), text.size(), d.table.data(),
+                         d.shuffles.row[kernels::kFirstShuffleRow]);
 }
 
-// Writes the converted bytes of `x` (the 64 bytes at p) where `store` has a
-// bit; `store` must hold only high bytes' bits, so a byte's own top bit
-// selects the upper table register and its low six the entry.
-VELMO_AVX512_INLINE void StoreMapped(char* p, __mmask64 store, __m512i x, const HighRegs& t) {
-  _mm512_mask_storeu_epi8(p, store, _mm512_permutex2var_epi8(t.low, x, t.high));
+char* ApplyToNulSsse3(const Direction& d, char* text) noexcept {
+  return kernels::CodePageToNulSsse3(text, d.table.data(), d.shuffles.row[kernels::kFirstShuffleRow]);
 }
 
-// The byte positions 0..63, to make the masks of a block's first or last
-// bytes with one compare: building a 64-bit mask by shifts takes two general
-// registers in 32-bit code and a trip through the stack, which costs more than
-// the rest of a short text's conversion.
-struct alignas(64) BytePositions {
-  unsigned char b[64];
-};
-constexpr BytePositions kBytePositions = [] {
-  BytePositions positions{};
-  for (unsigned i = 0; i < 64; ++i) positions.b[i] = static_cast<unsigned char>(i);
-  return positions;
-}();
-
-// The bits of the positions from `n` on (n < 64).
-VELMO_AVX512_INLINE __mmask64 FromPosition(std::size_t n) {
-  return _mm512_cmpge_epu8_mask(_mm512_load_si512(kBytePositions.b),
-                                _mm512_set1_epi8(static_cast<char>(n)));
+void ApplyAvx512(const Direction& d, std::span<char> text) noexcept {
+  kernels::CodePageAvx512(text.data(), text.size(), d.high.b);
 }
 
-// Whether a mask has no bit set; a test of the mask register itself (plain
-// 64-bit arithmetic on a mask takes two general registers in 32-bit code).
-VELMO_AVX512_INLINE bool None(__mmask64 m) { return _kortestz_mask64_u8(m, m) != 0; }
-
-// The bits of the bytes below the lowest set bit of `nul` (all 64 when none):
-// nul - 1 with the bit itself cleared, computed in mask registers.
-VELMO_AVX512_INLINE __mmask64 BeforeFirst(__mmask64 nul) {
-  return _kandn_mask64(nul, _kadd_mask64(nul, ~__mmask64{0}));
-}
-
-// Whole 64-byte blocks with unaligned loads, then the last bytes with a
-// masked load and store that touch exactly those bytes.
-template <class Map>
-VELMO_AVX512 void ApplyAvx512(std::span<char> text) noexcept {
-  const HighRegs t = LoadHigh<Map>();
-  char* p = text.data();
-  std::size_t left = text.size();
-  for (; left >= 64; left -= 64, p += 64) {
-    const __m512i x = _mm512_loadu_si512(p);
-    StoreMapped(p, _mm512_movepi8_mask(x), x, t);
-  }
-  if (left != 0) {
-    const __mmask64 inside = _knot_mask64(FromPosition(left));
-    const __m512i x = _mm512_maskz_loadu_epi8(inside, p);
-    StoreMapped(p, _kand_mask64(_mm512_movepi8_mask(x), inside), x, t);
-  }
-}
-
-// One pass to the NUL over aligned 64-byte blocks, the first one from the
-// 64-byte boundary at or below the text's start. In each block the bytes that
-// are written are the high bytes from the text's start (first block only) and
-// before the block's first NUL, with one masked store: no byte before the
-// text, nor the NUL or any byte after it, is ever written. A block with no
-// high byte is not stored at all.
-//
-// An aligned 64-byte load never crosses a page, so the bytes it reads before
-// the text or past the NUL lie on a page that holds the text and cannot fault
-// (the C library's own strlen reads the same way); they are never used and
-// never written. AddressSanitizer would still report such a load when the
-// block reaches into a redzone, so this one function is left uninstrumented,
-// as the SSSE3 walk is.
-template <class Map>
-VELMO_AVX512 __attribute__((no_sanitize_address)) char* ApplyToNulAvx512(char* text) noexcept {
-  const HighRegs t = LoadHigh<Map>();
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
-  char* p = text - (start & 63u);
-  const __mmask64 from_start = FromPosition(start & 63u);
-  __m512i x = _mm512_load_si512(p);
-  __mmask64 nul = _mm512_mask_testn_epi8_mask(from_start, x, x);
-  __mmask64 store = _kand_mask64(from_start, _mm512_movepi8_mask(x));
-  while (None(nul)) {
-    if (!None(store)) StoreMapped(p, store, x, t);
-    p += 64;
-    x = _mm512_load_si512(p);
-    nul = _mm512_testn_epi8_mask(x, x);
-    store = _mm512_movepi8_mask(x);
-  }
-  store = _kand_mask64(store, BeforeFirst(nul));
-  if (!None(store)) StoreMapped(p, store, x, t);
-  return text;
+char* ApplyToNulAvx512(const Direction& d, char* text) noexcept {
+  return kernels::CodePageToNulAvx512(text, d.high.b);
 }
 
 // ---- Selection -------------------------------------------------------------------
 
-struct Paths {
-  void (*koi8_to_win1251)(std::span<char>) noexcept;
-  void (*win1251_to_koi8)(std::span<char>) noexcept;
-  char* (*koi8_to_win1251_string)(char*) noexcept;
-  char* (*win1251_to_koi8_string)(char*) noexcept;
-};
+enum class Path { kPlain, kSsse3, kAvx512 };
 
 // Chosen at the first call; the static's initialisation is thread-safe, and
 // afterwards it is only read.
-const Paths& Selected() noexcept {
-  namespace cd = codepage_detail;
-  static const Paths paths =
-      cd::HaveAvx512Vbmi() ? Paths{cd::Koi8ToWin1251Avx512, cd::Win1251ToKoi8Avx512,
-                                   cd::Koi8ToWin1251StringAvx512, cd::Win1251ToKoi8StringAvx512}
-      : cd::HaveSsse3()    ? Paths{cd::Koi8ToWin1251Ssse3, cd::Win1251ToKoi8Ssse3,
-                                   cd::Koi8ToWin1251StringSsse3, cd::Win1251ToKoi8StringSsse3}
-                           : Paths{cd::Koi8ToWin1251Plain, cd::Win1251ToKoi8Plain,
-                                   cd::Koi8ToWin1251StringPlain, cd::Win1251ToKoi8StringPlain};
-  return paths;
+Path Selected() noexcept {
+  static const Path path = codepage_detail::HaveAvx512Vbmi() ? Path::kAvx512
+                           : codepage_detail::HaveSsse3()    ? Path::kSsse3
+                                                             : Path::kPlain;
+  return path;
+}
+
+void Convert(const Direction& d, std::span<char> text) noexcept {
+  switch (Selected()) {
+    case Path::kAvx512: return ApplyAvx512(d, text);
+    case Path::kSsse3: return ApplySsse3(d, text);
+    case Path::kPlain: return Apply(d.table, text);
+  }
+}
+
+char* ConvertString(const Direction& d, char* text) noexcept {
+  if (text == nullptr) return nullptr;
+  switch (Selected()) {
+    case Path::kAvx512: return ApplyToNulAvx512(d, text);
+    case Path::kSsse3: return ApplyToNulSsse3(d, text);
+    case Path::kPlain: break;
+  }
+  return ApplyToNul(d.table, text);
 }
 
 }  // namespace
@@ -489,38 +292,26 @@ bool HaveAvx512Vbmi() noexcept { return cpu::Supported().avx512_vbmi; }
 
 void Koi8ToWin1251Plain(std::span<char> text) noexcept { Apply(kKoi8ToWin1251, text); }
 void Win1251ToKoi8Plain(std::span<char> text) noexcept { Apply(kWin1251ToKoi8, text); }
-void Koi8ToWin1251Ssse3(std::span<char> text) noexcept { ApplySsse3<Koi8ToWin1251Map>(text); }
-void Win1251ToKoi8Ssse3(std::span<char> text) noexcept { ApplySsse3<Win1251ToKoi8Map>(text); }
+void Koi8ToWin1251Ssse3(std::span<char> text) noexcept { ApplySsse3(kToWin1251, text); }
+void Win1251ToKoi8Ssse3(std::span<char> text) noexcept { ApplySsse3(kToKoi8, text); }
+void Koi8ToWin1251Avx512(std::span<char> text) noexcept { ApplyAvx512(kToWin1251, text); }
+void Win1251ToKoi8Avx512(std::span<char> text) noexcept { ApplyAvx512(kToKoi8, text); }
 
 char* Koi8ToWin1251StringPlain(char* text) noexcept { return ApplyToNul(kKoi8ToWin1251, text); }
 char* Win1251ToKoi8StringPlain(char* text) noexcept { return ApplyToNul(kWin1251ToKoi8, text); }
-void Koi8ToWin1251Avx512(std::span<char> text) noexcept { ApplyAvx512<Koi8ToWin1251Map>(text); }
-void Win1251ToKoi8Avx512(std::span<char> text) noexcept { ApplyAvx512<Win1251ToKoi8Map>(text); }
-char* Koi8ToWin1251StringAvx512(char* text) noexcept {
-  return ApplyToNulAvx512<Koi8ToWin1251Map>(text);
-}
-char* Win1251ToKoi8StringAvx512(char* text) noexcept {
-  return ApplyToNulAvx512<Win1251ToKoi8Map>(text);
-}
-char* Koi8ToWin1251StringSsse3(char* text) noexcept {
-  return ApplyToNulSsse3<Koi8ToWin1251Map>(text);
-}
-char* Win1251ToKoi8StringSsse3(char* text) noexcept {
-  return ApplyToNulSsse3<Win1251ToKoi8Map>(text);
-}
+char* Koi8ToWin1251StringSsse3(char* text) noexcept { return ApplyToNulSsse3(kToWin1251, text); }
+char* Win1251ToKoi8StringSsse3(char* text) noexcept { return ApplyToNulSsse3(kToKoi8, text); }
+char* Koi8ToWin1251StringAvx512(char* text) noexcept { return ApplyToNulAvx512(kToWin1251, text); }
+char* Win1251ToKoi8StringAvx512(char* text) noexcept { return ApplyToNulAvx512(kToKoi8, text); }
 
 }  // namespace codepage_detail
 
-void Koi8ToWin1251(std::span<char> text) noexcept { Selected().koi8_to_win1251(text); }
+void Koi8ToWin1251(std::span<char> text) noexcept { Convert(kToWin1251, text); }
 
-void Win1251ToKoi8(std::span<char> text) noexcept { Selected().win1251_to_koi8(text); }
+void Win1251ToKoi8(std::span<char> text) noexcept { Convert(kToKoi8, text); }
 
-char* Koi8ToWin1251String(char* text) noexcept {
-  return text == nullptr ? nullptr : Selected().koi8_to_win1251_string(text);
-}
+char* Koi8ToWin1251String(char* text) noexcept { return ConvertString(kToWin1251, text); }
 
-char* Win1251ToKoi8String(char* text) noexcept {
-  return text == nullptr ? nullptr : Selected().win1251_to_koi8_string(text);
-}
+char* Win1251ToKoi8String(char* text) noexcept { return ConvertString(kToKoi8, text); }
 
 }  // namespace velmo
