@@ -4,6 +4,7 @@
 // each), a selector byte, the needle, then the list (NUL-separated).
 #include "udf/velmo_udf.h"
 #include "fuzz_support.h"
+#include "list_split.h"
 #include "list_walks.h"
 #include "lists/lookups.h"
 #include "lists/split.h"

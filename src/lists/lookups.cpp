@@ -1,13 +1,10 @@
 #include "lists/lookups.h"
 
+#include "lists/kernels.h"
 #include "lists/split.h"
 #include "platform/cpu.h"
 
-#include <emmintrin.h>
-#include <immintrin.h>
-
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 namespace velmo {
@@ -167,178 +164,11 @@ std::int32_t lists_detail::ParseIntOrZeroFull(std::string_view text) noexcept {
 // differently; at a start neither arises: its byte is not a blank, and a comma
 // there is an empty item for both.)
 //
-// Where the items start. Call the bytes that are neither a blank nor a comma
-// item bytes (the quote is one). Following the cursor's steps from a start, as
-// long as no quoted item is met: an unquoted item is the run of item bytes at
-// its start; then come the blanks and commas up to the next item byte. In that
-// gap the cursor steps over the first comma (the separator), and every further
-// comma begins an empty item (it is then the separator of the next step); the
-// item byte after the gap begins the next item. So the starts after a start are
-//   (a) the item bytes whose byte before is not an item byte, and
-//   (b) the commas whose nearest byte before them that is not a blank is a
-//       comma (the first comma of a gap has an item byte there);
-// a comma at a start is an empty item, and counts as a comma for (b). A quote
-// that is a start of kind (a) opens a quoted item: the steps above hold up to
-// and including it, and from the byte after its closing quote they hold again
-// with no item byte and no comma before (the item has just ended: an item byte
-// right after the closing quote begins an item, a first comma is its
-// separator). A quote inside a run is an ordinary item byte, as it is for the
-// cursor.
-//
-// CountStartsSse2 finds the starts 32 bytes at a time on bit masks of the
-// bytes (blank, comma, quote), all starts of a block at once: (a) is a shift
-// and a mask, (b) an addition whose carry runs through each run of blanks that
-// follows a comma and lands on the byte after it. What a block needs from the
-// one before is two bits: whether its last byte is an item byte of a run, and
-// whether its last byte that is not a blank is a comma. Each quoted item is
-// read in the block as the cursor reads it: the first quote after the opening
-// one that is not doubled closes it; when that quote, or the byte after it,
-// lies beyond the block, the count stops at the opening quote and the cursor
-// reads the item. The blocks only read bytes of the list, and only the starts
-// of bytes that are there count: the end of the text (where the cursor may see
-// an empty last item) is always left to the cursor.
-
-namespace {
-
-constexpr unsigned kBlock = 32;
-
-// Masks of the 32 bytes at p: bit i for the byte p[i].
-struct BlockMasks {
-  std::uint32_t blank;  // 0x01..0x20 (IsBlank)
-  std::uint32_t comma;
-  std::uint32_t quote;
-};
-
-__attribute__((target("sse2"), always_inline)) inline std::uint32_t Mask32(__m128i lo,
-                                                                            __m128i hi) noexcept {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(lo)) |
-         (static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) << 16);
-}
-
-__attribute__((target("sse2"), always_inline)) inline BlockMasks LoadBlock(const char* p) noexcept {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i past_blanks = _mm_set1_epi8(0x21);
-  const __m128i comma = _mm_set1_epi8(split_detail::kComma);
-  const __m128i quote = _mm_set1_epi8(split_detail::kQuote);
-  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-  // Blanks are the bytes above 0 and below 0x21 as signed bytes (0x80..0xFF
-  // are negative).
-  BlockMasks m;
-  m.blank = Mask32(_mm_and_si128(_mm_cmpgt_epi8(lo, zero), _mm_cmplt_epi8(lo, past_blanks)),
-                   _mm_and_si128(_mm_cmpgt_epi8(hi, zero), _mm_cmplt_epi8(hi, past_blanks)));
-  m.comma = Mask32(_mm_cmpeq_epi8(lo, comma), _mm_cmpeq_epi8(hi, comma));
-  m.quote = Mask32(_mm_cmpeq_epi8(lo, quote), _mm_cmpeq_epi8(hi, quote));
-  return m;
-}
-
-// The closing quote of a quoted item whose bytes begin at bit `from` of the
-// block (the bit after the opening quote): the cursor's rule on the quote
-// mask. kBlock when it, or the byte after it that tells a doubled quote from a
-// closing one, is not in the block.
-inline unsigned ClosingQuoteInBlock(std::uint32_t quote, unsigned from) noexcept {
-  for (unsigned r = from; r < kBlock;) {
-    const std::uint32_t m = quote >> r;
-    if (m == 0) break;
-    const unsigned q = r + static_cast<unsigned>(__builtin_ctz(m));
-    if (q + 1 >= kBlock) break;
-    if (((quote >> (q + 1)) & 1u) == 0) return q;
-    r = q + 2;  // a doubled quote
-  }
-  return kBlock;
-}
-
-// Counts starts from `start`, the start of item `item` (< index), while whole
-// blocks of 32 bytes remain. Returns with item == index and `start` its start,
-// or with the last start it counted (it may be the one it was given) where
-// the count stops: near the end of the text, or at a quoted item it cannot
-// close within a block. Runs only where HaveSse2() and HavePopcnt() are true.
-__attribute__((target("sse2,popcnt"))) void CountStartsSse2(const char* s, std::size_t n,
-                                                            std::size_t& start, std::int32_t& item,
-                                                            std::int32_t index) noexcept {
-  std::size_t base = start;
-  unsigned r = 0;         // the first bit of the block not yet read
-  std::uint32_t run = 0;  // 1: the byte before bit r is an item byte of a run
-  std::uint32_t sep = 1;  // 1: the last byte before bit r that is not a blank is a comma
-  // `sep` set and `run` clear at the given start count it: an item byte there
-  // begins a run, and a comma there is a comma after a comma.
-  // The starts still to count up to the wanted one, that one included.
-  std::uint32_t left = static_cast<std::uint32_t>(index - item) + 1;
-  std::size_t last = start;  // the last start known, and its item number
-  std::int32_t last_item = item;
-  const auto stop = [&] {
-    start = last;
-    item = last_item;
-  };
-  while (n - base >= kBlock) {
-    BlockMasks m = LoadBlock(s + base);
-    for (;;) {
-      const std::uint32_t low = ~std::uint32_t{0} << r;
-      const std::uint32_t blank = m.blank & low;
-      const std::uint32_t comma = m.comma & low;
-      const std::uint32_t itemb = ~(m.blank | m.comma) & low;
-      // (a): item bytes after a byte that is not one.
-      const std::uint32_t runs = itemb & ~((itemb << 1) | (run << r));
-      // (b): `after` marks the bytes right after a comma; the carry of the
-      // addition runs through the blanks that follow such a byte and lands on
-      // the first byte that is not a blank.
-      const std::uint32_t after = (comma << 1) | (sep << r);
-      const std::uint32_t past = ((blank + (after & blank)) & ~blank) | (after & ~blank);
-      std::uint32_t starts = runs | (comma & past);
-      const std::uint32_t opens = m.quote & runs;
-      unsigned open = kBlock;
-      if (opens != 0) {
-        open = static_cast<unsigned>(__builtin_ctz(opens));
-        starts &= (std::uint32_t{2} << open) - 1;  // the bytes after it are the quoted item's
-      }
-      const auto c = static_cast<std::uint32_t>(__builtin_popcount(starts));
-      if (c >= left) {
-        for (; left > 1; --left) starts &= starts - 1;
-        last = base + static_cast<unsigned>(__builtin_ctz(starts));
-        last_item = index;
-        stop();
-        return;
-      }
-      if (c != 0) {
-        left -= c;  // still >= 1
-        last = base + 31 - static_cast<unsigned>(__builtin_clz(starts));
-        last_item = index - static_cast<std::int32_t>(left);
-      }
-      if (open == kBlock) {
-        // The state at the block's end for the next block.
-        run = itemb >> 31;
-        const std::uint32_t solid = ~blank & low;
-        if (solid != 0) sep = (m.comma >> (31 - static_cast<unsigned>(__builtin_clz(solid)))) & 1u;
-        base += kBlock;
-        r = 0;
-        break;
-      }
-      unsigned close = ClosingQuoteInBlock(m.quote, open + 1);
-      if (close == kBlock && open != 0 && n - (base + open) >= kBlock) {
-        // Once more with the block moved to the opening quote.
-        base += open;
-        m = LoadBlock(s + base);
-        close = ClosingQuoteInBlock(m.quote, 1);
-      }
-      if (close == kBlock) {
-        stop();  // the cursor reads the quoted item, from its start
-        return;
-      }
-      // After the item: nothing before counts as an item byte or a comma.
-      run = 0;
-      sep = 0;
-      if (close + 1 == kBlock) {
-        base += kBlock;
-        r = 0;
-        break;
-      }
-      r = close + 1;
-    }
-  }
-  stop();
-}
-
-}  // namespace
+// Where the items start, and how CountStartsSse2 counts them 32 bytes at a
+// time: lists/kernels_sse2_popcnt.cpp. The count runs where the processor has
+// SSE2 and POPCNT; where it stops (near the end of the text, or at a quoted
+// item it cannot close within a block), and everywhere on other processors,
+// the cursor steps from one start to the next.
 
 bool lists_detail::HavePopcnt() noexcept { return cpu::Supported().popcnt; }
 
@@ -364,7 +194,7 @@ std::string_view lists_detail::GetCommaTextBy(std::string_view list, std::int32_
     const bool count = blocks && split_detail::HaveSse2() && lists_detail::HavePopcnt();
     while (item < index) {
       if (count) {
-        CountStartsSse2(s, n, start, item, index);
+        kernels::CountStartsSse2(s, n, start, item, index);
         if (item == index) break;
       }
       // One item by the cursor, then the separator and blanks up to the next
@@ -387,49 +217,14 @@ std::string_view lists_detail::GetCommaTextBy(std::string_view list, std::int32_
 
 // ---- IsInclude ---------------------------------------------------------------
 //
-// Why a byte search gives the same answer as the item walk, for a list with no
-// double quote (0x22) anywhere. Without a quote the cursor reads no quoted
-// item, so every item it gives is unquoted and is cut by one test: a "stop"
-// byte is a blank (0x01..0x20) or a comma. The cursor starts an item only
-// after the start of the text, a consumed comma or blanks, and it then takes
-// every byte up to the next stop byte or the end. So its non-empty items are
-// exactly the maximal runs of bytes that are not stop bytes, each taken once;
-// every other item is empty. Hence, for a needle of m >= 1 bytes:
-//   - a needle that holds a stop byte or a quote equals no item: the answer
-//     is 0;
-//   - otherwise the needle equals an item exactly when it stands in the list
-//     at a position i with i == 0 or list[i - 1] a stop byte, and with
-//     i + m == size or list[i + m] a stop byte: such an occurrence holds no
-//     stop byte (the needle holds none), so it is a maximal run, an item; and
-//     an item equal to the needle is such an occurrence.
-// The empty needle asks about empty items, which this does not see: it is
-// answered by the walk, as is every list that holds a quote or is too short
-// for one block.
-//
-// The search: like the common SIMD substring search, it compares a block of
-// 16 or 32 positions with the needle's first byte and, m - 2 and m - 1 bytes
-// further on, with its last two bytes; a position where all agree is a
-// candidate (one per item ending alike: a third byte makes numbered items,
-// "item0041", "item0049", rare candidates), checked
-// with its two boundaries first and then memcmp. The same block is tested for
-// a quote, before any of its candidates: a quote sends the whole call to the
-// walk. An answer of 1 found before that is still the walk's answer: when the
-// candidate at i was confirmed, no quote stood in the bytes before the block's
-// end, and the bytes list[i .. i + m] (the needle and a stop byte) hold none
-// either; the walk reads list[0 .. i + m] without looking further, finds the
-// same maximal runs there, and so reaches the item at i, which equals the
-// needle, whatever follows.
-//
-// Loads stay within the list: the main loop runs while both loads of a block
-// fit, then the bytes left are tested for a quote with memchr and the last
-// positions searched with one block that ends at the list's end (overlapping
-// the block before it; positions already searched are masked off).
-//
-// Each candidate costs its two boundary tests and, only when both hold, a
-// memcmp of at most m bytes. A candidate that passes the first boundary test
-// starts a run of the list; as the needle holds no stop byte, memcmp differs
-// at the latest at the run's end, so all memcmps together read each byte of
-// the list at most about once: the search stays linear.
+// IsInclude reads short lists with the walk below, the plain path, and hands
+// longer ones to the byte search, 32 or 16 bytes at a time: one template,
+// lists/include_search.h, built once for AVX2 (lists/kernels_avx2.cpp) and
+// once for SSE2 (lists/kernels_sse2.cpp). That file says why the search gives
+// the walk's answer, which needles and lists it hands back to the walk, why
+// its loads stay within the list, and why it stays linear. IsIncludeSse2 and
+// IsIncludeAvx2 (lists/lookups.h) call it and take the walk where it hands a
+// list back.
 
 namespace lists_detail {
 
@@ -452,190 +247,7 @@ std::int32_t IsIncludeWalk(std::string_view needle, std::string_view list, bool 
   return 0;
 }
 
-}  // namespace lists_detail
-
-namespace {
-
-using split_detail::kEndsItem;
-using split_detail::kQuote;
-
-// What the byte search needs to know before it starts.
-enum class SearchCase {
-  kSearch,  // search the list's bytes (when it turns out to hold no quote)
-  kShort,   // fewer positions than one block: a narrower way answers
-  kWalk,    // the walk answers
-  kNo,      // the answer is 0
-};
-
-// Sorts out every case the block search does not handle. `block` is the
-// number of bytes a block load reads.
-SearchCase Classify(std::string_view needle, std::string_view list, std::size_t block) noexcept {
-  const std::size_t m = needle.size();
-  const std::size_t n = list.size();
-  if (m == 0) {
-    return SearchCase::kWalk;  // empty items need the walk
-  }
-  if (m > n) {
-    return SearchCase::kNo;  // an item's bytes are a part of the list's
-  }
-  for (const char c : needle) {
-    if (kEndsItem(c) || c == kQuote) {
-      // No item of a quote-free list holds such a byte; a list with a quote
-      // goes to the walk.
-      return std::memchr(list.data(), kQuote, n) == nullptr ? SearchCase::kNo : SearchCase::kWalk;
-    }
-  }
-  if (n - m + 1 < block) {
-    return SearchCase::kShort;  // not one whole block of positions
-  }
-  return SearchCase::kSearch;
-}
-
-// Whether the needle (m >= 1 bytes, no stop byte) stands at position i of the
-// list (i + m <= n) as a whole item: boundaries first, then the bytes.
-inline bool ItemAt(const char* s, std::size_t n, std::size_t i, std::string_view needle) noexcept {
-  const std::size_t m = needle.size();
-  return (i == 0 || kEndsItem(s[i - 1])) && (i + m == n || kEndsItem(s[i + m])) &&
-         std::memcmp(s + i, needle.data(), m) == 0;
-}
-
-// Checks the candidates of a block: bit j of `mask` set for position k + j.
-inline bool AnyItemAt(const char* s, std::size_t n, std::size_t k, std::uint32_t mask,
-                      std::string_view needle) noexcept {
-  while (mask != 0) {
-    if (ItemAt(s, n, k + static_cast<std::size_t>(__builtin_ctz(mask)), needle)) {
-      return true;
-    }
-    mask &= mask - 1;
-  }
-  return false;
-}
-
-// The tail after the main loop, which stopped at position k (k > n - m + 1 -
-// block): the bytes from k on are tested for a quote, then the positions
-// k..n-m are searched with the candidate mask `last_block` computed for the
-// block that starts at n - m + 1 - block. Returns 1, 0, or -1 for the walk.
-inline int Tail(const char* s, std::size_t n, std::size_t k, std::size_t block,
-                std::uint32_t last_block, std::string_view needle) noexcept {
-  if (k < n && std::memchr(s + k, kQuote, n - k) != nullptr) {
-    return -1;
-  }
-  const std::size_t m = needle.size();
-  if (k > n - m) {
-    return 0;  // every position was searched
-  }
-  const std::size_t start = n - m + 1 - block;  // < k, and k - start < block
-  const std::uint32_t mask = last_block & (~std::uint32_t{0} << (k - start));
-  return AnyItemAt(s, n, start, mask, needle) ? 1 : 0;
-}
-
-// The needle's byte tested besides its first and last: the one before the
-// last (items often differ only in their last bytes: "item0041", "item0049"),
-// or the first for a one-byte needle.
-constexpr std::size_t BeforeLast(std::size_t m) noexcept { return m >= 2 ? m - 2 : 0; }
-
-// The candidates of the block of positions starting at `p`: bytes of p[0..16)
-// equal to the needle's first byte where p[m - 2 ..] and p[m - 1 ..] hold its
-// last two bytes. `head` gets the block's own bytes, for the quote test.
-__attribute__((target("sse2"), always_inline)) inline __m128i Candidates16(
-    const char* p, std::size_t m, __m128i first, __m128i before_last, __m128i last,
-    __m128i& head) noexcept {
-  head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
-  const __m128i near_tail =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + BeforeLast(m)));
-  return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last)),
-                       _mm_cmpeq_epi8(near_tail, before_last));
-}
-
-// The same for 32 positions.
-__attribute__((target("avx2"), always_inline)) inline __m256i Candidates32(
-    const char* p, std::size_t m, __m256i first, __m256i before_last, __m256i last,
-    __m256i& head) noexcept {
-  head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1));
-  const __m256i near_tail =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + BeforeLast(m)));
-  return _mm256_and_si256(
-      _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last)),
-      _mm256_cmpeq_epi8(near_tail, before_last));
-}
-
-}  // namespace
-
-namespace lists_detail {
-
 bool HaveAvx2() noexcept { return cpu::Supported().avx2; }
-
-__attribute__((target("sse2"))) std::int32_t IsIncludeSse2(std::string_view needle,
-                                                           std::string_view list) noexcept {
-  constexpr std::size_t kBlock = 16;
-  switch (Classify(needle, list, kBlock)) {
-    case SearchCase::kNo: return 0;
-    case SearchCase::kShort:
-    case SearchCase::kWalk: return IsIncludeWalk(needle, list, true);
-    case SearchCase::kSearch: break;
-  }
-  const char* s = list.data();
-  const std::size_t n = list.size();
-  const std::size_t m = needle.size();
-  const __m128i first = _mm_set1_epi8(needle.front());
-  const __m128i last = _mm_set1_epi8(needle.back());
-  const __m128i before_last = _mm_set1_epi8(needle[BeforeLast(m)]);
-  const __m128i quote = _mm_set1_epi8(kQuote);
-  const std::size_t last_start = n - m + 1 - kBlock;  // the last block that fits
-  std::size_t k = 0;
-  for (; k <= last_start; k += kBlock) {
-    __m128i head;
-    const __m128i cand = Candidates16(s + k, m, first, before_last, last, head);
-    const __m128i qt = _mm_cmpeq_epi8(head, quote);
-    if (_mm_movemask_epi8(_mm_or_si128(cand, qt)) != 0) {
-      if (_mm_movemask_epi8(qt) != 0) return IsIncludeWalk(needle, list, true);
-      const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(cand));
-      if (AnyItemAt(s, n, k, mask, needle)) return 1;
-    }
-  }
-  __m128i head;
-  const auto mask = static_cast<std::uint32_t>(
-      _mm_movemask_epi8(Candidates16(s + last_start, m, first, before_last, last, head)));
-  const int tail = Tail(s, n, k, kBlock, mask, needle);
-  return tail < 0 ? IsIncludeWalk(needle, list, true) : tail;
-}
-
-__attribute__((target("avx2"))) std::int32_t IsIncludeAvx2(std::string_view needle,
-                                                           std::string_view list) noexcept {
-  constexpr std::size_t kBlock = 32;
-  switch (Classify(needle, list, kBlock)) {
-    case SearchCase::kNo: return 0;
-    case SearchCase::kShort: return IsIncludeSse2(needle, list);  // AVX2 has SSE2
-    case SearchCase::kWalk: return IsIncludeWalk(needle, list, true);
-    case SearchCase::kSearch: break;
-  }
-  const char* s = list.data();
-  const std::size_t n = list.size();
-  const std::size_t m = needle.size();
-  const __m256i first = _mm256_set1_epi8(needle.front());
-  const __m256i last = _mm256_set1_epi8(needle.back());
-  const __m256i before_last = _mm256_set1_epi8(needle[BeforeLast(m)]);
-  const __m256i quote = _mm256_set1_epi8(kQuote);
-  const std::size_t last_start = n - m + 1 - kBlock;
-  std::size_t k = 0;
-  for (; k <= last_start; k += kBlock) {
-    __m256i head;
-    const __m256i cand = Candidates32(s + k, m, first, before_last, last, head);
-    const __m256i qt = _mm256_cmpeq_epi8(head, quote);
-    if (_mm256_movemask_epi8(_mm256_or_si256(cand, qt)) != 0) {
-      if (_mm256_movemask_epi8(qt) != 0) return IsIncludeWalk(needle, list, true);
-      const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(cand));
-      if (AnyItemAt(s, n, k, mask, needle)) return 1;
-    }
-  }
-  __m256i head;
-  const auto mask = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(Candidates32(s + last_start, m, first, before_last, last, head)));
-  const int tail = Tail(s, n, k, kBlock, mask, needle);
-  return tail < 0 ? IsIncludeWalk(needle, list, true) : tail;
-}
 
 }  // namespace lists_detail
 

@@ -6,6 +6,8 @@
 // the others never throw.
 #pragma once
 
+#include "lists/kernels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,12 +38,28 @@ std::int32_t ParseIntOrZeroFull(std::string_view text) noexcept;
 // (`wide` false: byte by byte, with no SSE2 at all); it is the plain path.
 // IsIncludeSse2 and IsIncludeAvx2 search the bytes of a list that holds no
 // double quote for the needle between item boundaries, 16 or 32 bytes at a
-// time, and hand every other case to the walk (lists too short for one block
-// of the AVX2 search to the SSE2 search). IsIncludeSse2 runs only where
-// HaveSse2() holds, IsIncludeAvx2 only where HaveAvx2() does.
+// time (the kernels of lists/kernels.h), and hand every other case to the walk
+// (lists too short for one block of the AVX2 search to the SSE2 search).
+// IsIncludeSse2 runs only where HaveSse2() holds, IsIncludeAvx2 only where
+// HaveAvx2() does. They are inline so that the search is one call from its
+// caller (lists/kernels.h says why that counts).
 std::int32_t IsIncludeWalk(std::string_view needle, std::string_view list, bool wide) noexcept;
-std::int32_t IsIncludeSse2(std::string_view needle, std::string_view list) noexcept;
-std::int32_t IsIncludeAvx2(std::string_view needle, std::string_view list) noexcept;
+
+inline std::int32_t IsIncludeSse2(std::string_view needle, std::string_view list) noexcept {
+  const int found =
+      kernels::IncludeSearchSse2(needle.data(), needle.size(), list.data(), list.size());
+  // The walk for a quote in the list, the empty needle, and a list too short.
+  return found >= 0 ? found : IsIncludeWalk(needle, list, true);
+}
+
+inline std::int32_t IsIncludeAvx2(std::string_view needle, std::string_view list) noexcept {
+  int found = kernels::IncludeSearchAvx2(needle.data(), needle.size(), list.data(), list.size());
+  if (found == kernels::kIncludeTooShort) {
+    // Fewer than 32 positions: the 16-byte search (AVX2 has SSE2).
+    found = kernels::IncludeSearchSse2(needle.data(), needle.size(), list.data(), list.size());
+  }
+  return found >= 0 ? found : IsIncludeWalk(needle, list, true);
+}
 
 // Whether `key` lies in the item read as a number, or, when it holds a dash,
 // as the range from the number before its first dash to the one after it (by
@@ -75,7 +93,7 @@ bool HaveAvx2() noexcept;
 // and hands longer ones to the widest search the processor has; a search
 // given fewer positions than one of its blocks hands the list on to the
 // narrower search (AVX2 to SSE2) or to the walk (SSE2).
-inline constexpr std::size_t kIncludeSearchMin = 16;
+inline constexpr std::size_t kIncludeSearchMin = kernels::kSse2Block;
 
 }  // namespace lists_detail
 

@@ -2,8 +2,6 @@
 
 #include "platform/cpu.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
 
 namespace velmo {
@@ -11,26 +9,6 @@ namespace velmo {
 namespace split_detail {
 
 bool HaveSse2() noexcept { return cpu::Supported().sse2; }
-
-__attribute__((target("sse2"))) std::size_t PlainItemEndSse2(const char* s, std::size_t p,
-                                                               std::size_t n) noexcept {
-  const __m128i comma = _mm_set1_epi8(kComma);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i past_blanks = _mm_set1_epi8(0x21);
-  while (p <= n && n - p >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
-    // Blanks 0x01..0x20 are the bytes above 0 and below 0x21 as signed bytes;
-    // 0x80..0xFF are negative and so never blanks.
-    const __m128i blank = _mm_and_si128(_mm_cmpgt_epi8(x, zero), _mm_cmplt_epi8(x, past_blanks));
-    const __m128i stop = _mm_or_si128(blank, _mm_cmpeq_epi8(x, comma));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
-    if (mask != 0) {
-      return p + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
-    p += 16;
-  }
-  return PlainItemEnd(s, p, n);
-}
 
 }  // namespace split_detail
 
@@ -103,24 +81,6 @@ void CopyItem(const RawCommaItem& item, char* out) noexcept {
       ++i;
     }
   }
-}
-
-CommaItem::CommaItem(const RawCommaItem& raw) : view_(raw.raw) {
-  if (raw.doubled_quotes) {
-    own_.resize(UnquotedSize(raw));
-    CopyItem(raw, own_.data());
-    owns_ = true;
-  }
-}
-
-std::vector<CommaItem> SplitCommaList(std::string_view text) {
-  std::vector<CommaItem> items;
-  CommaListCursor cursor(text);
-  RawCommaItem raw;
-  while (cursor.Next(raw)) {
-    items.emplace_back(raw);
-  }
-  return items;
 }
 
 }  // namespace velmo

@@ -19,10 +19,11 @@
 //     ordinary bytes.
 #pragma once
 
+#include "lists/kernels.h"
+#include "lists/list_bytes.h"
+
 #include <cstddef>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace velmo {
 
@@ -37,13 +38,13 @@ struct RawCommaItem {
 
 namespace split_detail {
 
-constexpr char kComma = ',';
-constexpr char kQuote = '"';
+constexpr char kComma = list_bytes::kComma;
+constexpr char kQuote = list_bytes::kQuote;
 
 // Bytes 0x01..0x20: the space, tab, CR, LF and the other control characters.
 constexpr bool IsBlank(char c) noexcept {
   const auto b = static_cast<unsigned char>(c);
-  return b >= 0x01 && b <= 0x20;
+  return b >= list_bytes::kFirstBlank && b <= list_bytes::kLastBlank;
 }
 static_assert(IsBlank(' ') && IsBlank('\t') && IsBlank('\r') && IsBlank('\n') && IsBlank('\x01'));
 static_assert(!IsBlank('\0') && !IsBlank('!') && !IsBlank('\x7F') && !IsBlank('\x80') &&
@@ -74,16 +75,19 @@ inline std::size_t PlainItemEnd(const char* s, std::size_t p, std::size_t n) noe
   return p;
 }
 
-// The same answer, 16 bytes at a time while 16 bytes remain (loads stay
-// within s[p..n)), then byte by byte. Runs only where HaveSse2() is true.
-std::size_t PlainItemEndSse2(const char* s, std::size_t p, std::size_t n) noexcept;
+// The same answer, 16 bytes at a time while 16 bytes remain (the kernel
+// kernels::ItemEndSse2, whose loads stay within s[p..n)), then byte by byte.
+// Runs only where HaveSse2() is true.
+inline std::size_t PlainItemEndSse2(const char* s, std::size_t p, std::size_t n) noexcept {
+  return kernels::ItemEndSse2(s, p, n);
+}
 
 // Whether the processor has SSE2, asked once.
 bool HaveSse2() noexcept;
 
 // Below this many bytes left in the text the byte walk is used: the
 // vectorised walk reads 16 at a time.
-inline constexpr std::size_t kWideScanMin = 16;
+inline constexpr std::size_t kWideScanMin = kernels::kSse2Block;
 
 // The cursor reads this many bytes of an unquoted item itself before it hands
 // the rest to the 16-byte scan: short items never pay for the call.
@@ -92,8 +96,8 @@ inline constexpr std::size_t kHeadBytes = 8;
 }  // namespace split_detail
 
 // Walks a list item by item, without allocating. Next() gives the items in
-// order, exactly those of SplitCommaList(text), so a caller may stop as soon
-// as it has its answer. The text must outlive the cursor and its items.
+// order, one at a time by the rule above, so a caller may stop as soon as it
+// has its answer. The text must outlive the cursor and its items.
 class CommaListCursor {
  public:
   explicit CommaListCursor(std::string_view text) noexcept
@@ -196,22 +200,5 @@ bool ItemEquals(const RawCommaItem& item, std::string_view s) noexcept;
 
 // Writes the item's UnquotedSize(item) bytes to `out` (no NUL is added).
 void CopyItem(const RawCommaItem& item, char* out) noexcept;
-
-// One item of a split list. It views the input when its bytes stand there as
-// they are; only an item with doubled quotes holds bytes of its own.
-class CommaItem {
- public:
-  explicit CommaItem(const RawCommaItem& raw);
-  std::string_view text() const noexcept { return owns_ ? std::string_view(own_) : view_; }
-
- private:
-  std::string_view view_;
-  std::string own_;
-  bool owns_ = false;
-};
-
-// The items of `text` in order, duplicates and empty items kept. The views in
-// the result point into `text`. Throws std::bad_alloc when memory runs out.
-std::vector<CommaItem> SplitCommaList(std::string_view text);
 
 }  // namespace velmo

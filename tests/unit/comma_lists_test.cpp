@@ -1,5 +1,6 @@
 #include "counting_new.h"
 #include "fake_ib_util.h"
+#include "list_split.h"
 #include "list_walks.h"
 #include "lists/lookups.h"
 #include "lists/split.h"
@@ -640,6 +641,20 @@ TEST(IsInclude, EveryPathAgreesOnTheSearchEdges) {
         ExpectAllPathsAgree(paths, needle, head + last + '"');
       }
     }
+  }
+}
+
+// The searches sort out needles that hold a comma, a blank or a quote by a
+// test of their own: every byte value in the middle of a needle that stands
+// between commas in a list long enough for a 32-byte block, with and without
+// a quote later in the list.
+TEST(IsInclude, EveryPathAgreesOnEveryByteInTheNeedle) {
+  const auto paths = IncludePaths();
+  for (int b = 0; b < 256; ++b) {
+    const std::string needle = std::string("a") + static_cast<char>(b) + "b";
+    const std::string list = std::string(40, 'x') + ',' + needle + ",y";
+    ExpectAllPathsAgree(paths, needle, list);
+    ExpectAllPathsAgree(paths, needle, list + ",\"");
   }
 }
 

@@ -1,0 +1,70 @@
+// The vector kernels of the comma-list functions, one file per instruction
+// set, each compiled with that set's flags (src/lists/CMakeLists.txt):
+//   kernels_sse2.cpp         -msse2           ItemEndSse2, IncludeSearchSse2
+//   kernels_sse2_popcnt.cpp  -msse2 -mpopcnt  CountStartsSse2
+//   kernels_avx2.cpp         -mavx2           IncludeSearchAvx2
+// The rule, the plain paths and the choice of a kernel at run time are in
+// lists/split.cpp and lists/lookups.cpp, compiled for the plain processor;
+// they call a kernel only where cpu::Supported() reports its instruction set.
+//
+// Why the kernels are kept apart like this: a file compiled with -mavx2 builds
+// every inline function it uses with AVX2, and emits those it does not inline
+// as weak copies that the linker may pick for the whole library, the plain
+// path included, which would then stop with an illegal instruction on an older
+// processor. So the kernel files, and the headers they include (this one,
+// lists/list_bytes.h, lists/include_search.h), use no C++ standard library type
+// or inline function and never include split.h or lookups.h: a kernel takes
+// raw pointers and sizes and answers with numbers and out-parameters.
+// Everything a kernel file defines is in namespace velmo::kernels, and the
+// helpers shared between kernel files have internal linkage, so that each file
+// has its own copy built with its own instruction set. Kernels are leaf
+// functions: where a kernel cannot answer it says so, and the rule side that
+// called it takes the plain path. Each call of a kernel is one call from the
+// rule side (the cursor, GetCommaTextBy, the inline IsIncludeSse2 and
+// IsIncludeAvx2 of lists/lookups.h): on i386 every further frame in between
+// costs its stack realignment and register saves, a few nanoseconds a call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmo::kernels {
+
+// The bytes a block of each kernel reads.
+inline constexpr std::size_t kSse2Block = 16;
+inline constexpr std::size_t kAvx2Block = 32;
+
+// ---- The cursor (lists/split.h) ---------------------------------------------
+
+// The end of an unquoted item whose bytes begin at `p` (p <= n): the position
+// of the first comma or blank at or after `p`, or `n`; the answer of
+// split_detail::PlainItemEnd. 16 bytes at a time while 16 bytes remain (loads
+// stay within s[p..n)), then byte by byte. The cursor calls it for every long
+// item, so it answers whole: one call, no second one for the last bytes.
+std::size_t ItemEndSse2(const char* s, std::size_t p, std::size_t n) noexcept;
+
+// ---- GetCommaText (lists/lookups.cpp) -----------------------------------------
+
+// Counts item starts in s[0..n) from `start`, the start of item `item`
+// (< index), while whole blocks of 32 bytes remain. Returns with item == index
+// and `start` its start, or with the last start it counted (it may be the one
+// it was given) where the count stops: near the end of the text, or at a
+// quoted item it cannot close within a block; the cursor goes on from there.
+// Needs SSE2 and POPCNT.
+void CountStartsSse2(const char* s, std::size_t n, std::size_t& start, std::int32_t& item,
+                     std::int32_t index) noexcept;
+
+// ---- IsInclude (lists/lookups.cpp) --------------------------------------------
+
+// The IN_LIST byte search: IsInclude's answer for the needle needle[0..m) and
+// the list s[0..n), 1 or 0, or one of these where the search does not answer
+// (lists/include_search.h says which cases those are and why the answer is
+// the walk's):
+inline constexpr int kIncludeWalk = -1;      // the item walk answers (a quote in the list,
+                                             // or the empty needle)
+inline constexpr int kIncludeTooShort = -2;  // fewer than one block of positions: a narrower
+                                             // search, or the walk, answers
+int IncludeSearchSse2(const char* needle, std::size_t m, const char* s, std::size_t n) noexcept;
+int IncludeSearchAvx2(const char* needle, std::size_t m, const char* s, std::size_t n) noexcept;
+
+}  // namespace velmo::kernels
