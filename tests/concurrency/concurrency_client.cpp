@@ -1,17 +1,19 @@
-// A 32-bit embedded Firebird client that calls all 26 functions of the
-// library from many threads at once, each thread on its own attachment to one
-// database, and checks every answer. The inputs of each call are made from the
-// thread and iteration numbers, so an answer that belonged to another thread
-// (or another call) does not match. Every thread also writes numbered lines to
+// A 32-bit Firebird client, embedded or remote, that calls all 26 functions of
+// the library from many threads at once, each thread on its own attachment to
+// one database, and checks every answer. The inputs of each call are made from
+// the thread and iteration numbers, so an answer that belonged to another
+// thread (or another call) does not match. Every thread also writes numbered lines to
 // the error log; `check-log` then proves that the log holds exactly the
 // expected lines, none lost, none split, none doubled.
 //
 // Usage:
 //   concurrency_client run DATABASE WRITER THREADS ITERATIONS SECONDS
-//       FIREBIRD and ISC_USER set for embedded use; the database has the
-//       library's declarations. WRITER is a small number that marks this
-//       process's log lines. Fails when any answer is wrong or when the
-//       iterations do not finish within SECONDS.
+//       The database has the library's declarations. DATABASE is a file,
+//       opened in the embedded engine (FIREBIRD and ISC_USER set), or a
+//       server's "host/port:/path", opened over TCP as ISC_USER with
+//       ISC_PASSWORD. WRITER is a small number that marks this process's
+//       log lines. Fails when any answer is wrong or when the iterations do
+//       not finish within SECONDS.
 //   concurrency_client check-log LOGFILE WRITER:THREADS:ITERATIONS...
 //       The log must hold exactly the lines of the writers listed, each
 //       whole, and each writer's thread's lines in the order written.

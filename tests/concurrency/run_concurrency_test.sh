@@ -15,6 +15,10 @@
 # the test's folder. Every process runs under a hard time limit (a thread stuck
 # inside a UDF ignores SIGTERM).
 #
+# Through a private server (tests/server/with_server.sh sets VELMO_SERVER_ADDRESS
+# and VELMO_SERVER_DIR), the same runs are remote clients: the database is the
+# server's, opened over TCP, and the log is the one beside the server's binary.
+#
 # Usage: run_concurrency_test.sh threads|processes LIBRARY CLIENT
 # The counts can be raised for a longer run: VELMO_CONC_THREADS,
 # VELMO_CONC_ITERATIONS (client), VELMO_CONC_LINES (per isql run), and the
@@ -46,9 +50,14 @@ if [ -n "$asan" ]; then
   ISQL=("${ISQL[@]:0:4}" env "LD_PRELOAD=$asan" "${ISQL[@]:4}")
 fi
 run_client=(timeout -k 5 $((limit + 10)) "$work/bin/concurrency_client")
+database="$work/test.fdb"
 log="$work/bin/dbErrors.log"
+if [ -n "${VELMO_SERVER_ADDRESS:-}" ]; then
+  database="$VELMO_SERVER_ADDRESS:$VELMO_SERVER_DIR/db/concurrency.fdb"
+  log="$VELMO_SERVER_DIR/bin/dbErrors.log"
+fi
 
-if [ "$mode" = processes ]; then
+if [ "$mode" = processes ] && [ -z "${VELMO_SERVER_ADDRESS:-}" ]; then
   # Several processes open the database file at once: each embedded engine
   # must share it (the default, Super, gives one process the file alone).
   echo "ServerMode = SuperClassic" >> "$work/root/firebird.conf"
@@ -56,18 +65,18 @@ fi
 
 cat > "$work/setup.sql" <<SQL
 SET BAIL ON;
-CREATE DATABASE '$work/test.fdb' DEFAULT CHARACTER SET NONE;
+CREATE DATABASE '$database' DEFAULT CHARACTER SET NONE;
 INPUT '$top/sql/velmo.sql';
 COMMIT;
 SQL
 (cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
 # Commits need not reach the disk: without forced writes the threads spend
 # their time in the calls rather than waiting for fsync.
-timeout -k 5 60 gfix -write async "$work/test.fdb"
+timeout -k 5 60 gfix -write async "$database"
 
 case "$mode" in
 threads)
-  (cd "$work" && "${run_client[@]}" run "$work/test.fdb" 0 "$threads" "$iterations" "$limit")
+  (cd "$work" && "${run_client[@]}" run "$database" 0 "$threads" "$iterations" "$limit")
   "$work/bin/concurrency_client" check-log "$log" "0:$threads:$iterations"
   ;;
 processes)
@@ -100,12 +109,12 @@ BEGIN
 END^
 SET TERM ;^
 SQL
-    (cd "$work" && "${ISQL[@]}" -i "$work/writer$w.sql" "$work/test.fdb") > "$work/writer$w.out" 2>&1 &
+    (cd "$work" && "${ISQL[@]}" -i "$work/writer$w.sql" "$database") > "$work/writer$w.out" 2>&1 &
     pids+=($!)
   done
   for c in $(seq 1 $client_runs); do
     w=$((isql_runs + c))
-    (cd "$work" && "${run_client[@]}" run "$work/test.fdb" "$w" "$client_threads" "$iterations" "$limit") \
+    (cd "$work" && "${run_client[@]}" run "$database" "$w" "$client_threads" "$iterations" "$limit") \
       > "$work/writer$w.out" 2>&1 &
     pids+=($!)
   done
@@ -136,8 +145,13 @@ SQL
   ;;
 esac
 
-# Embedded, the log lands beside the program, in bin/, and nowhere else.
+# Embedded, the log lands beside the program, in bin/, and nowhere else;
+# through a server, nothing is logged on the client's side at all.
 if [ -e "$work/dbErrors.log" ]; then
   echo "FAIL a log appeared in the working folder" >&2
+  exit 1
+fi
+if [ "$log" != "$work/bin/dbErrors.log" ] && [ -e "$work/bin/dbErrors.log" ]; then
+  echo "FAIL a log appeared beside the client" >&2
   exit 1
 fi

@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# A bounded soak of the private server (run it through with_server.sh).
+#
+# Rounds of client processes (concurrency_client, remote) call all 26 functions
+# and check every answer; each thread writes one numbered LOG_ERROR line per
+# iteration. One more attachment stays open for the whole soak, as an
+# application's would, so the database and the library stay loaded between
+# rounds. The first rounds warm the server up (its working set grows over its
+# first few hundred thousand calls: page buffers, memory pools, the C
+# library's arenas). The round after them is the first full round: in it, one
+# more client, an isql-fb run of a single long PSQL loop of LOG_ERROR calls,
+# is killed with SIGKILL while its statement runs (the first such statement
+# raises the server's working set once; killing more of them does not).
+# Rounds go on until SECONDS have passed. Then:
+#   - every round's clients succeeded, so the server kept serving after the
+#     kill, and it closed the killed client's connection by itself;
+#   - the error log holds every surviving client's lines once each, whole and
+#     in order, and the killed client's lines are a whole-line prefix of the
+#     lines its loop writes;
+#   - the server's resident memory (VmRSS) after the last round is at most
+#     1.01 times what it was after the first full round.
+# It prints the figures: rounds, calls checked, calls per second, memory.
+# Nothing here asks the server's monitoring tables: every such query makes
+# the server take a snapshot, which changes its memory.
+#
+# Usage: run_soak.sh CLIENT SECONDS
+# Sizes: VELMO_SOAK_CLIENTS (4), VELMO_SOAK_THREADS (2 per client),
+# VELMO_SOAK_ITERATIONS (per thread and round, 300), VELMO_SOAK_WARMUP
+# (seconds of warm-up rounds, 20).
+set -euo pipefail
+client=$(realpath "$1")
+seconds=$2
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+clients=${VELMO_SOAK_CLIENTS:-4}
+threads=${VELMO_SOAK_THREADS:-2}
+iterations=${VELMO_SOAK_ITERATIONS:-300}
+warmup=${VELMO_SOAK_WARMUP:-20}
+limit=300           # seconds allowed for one client run
+victim=1            # the killed client's writer number; round r uses 10r+1...
+victim_lines=50000  # what the killed client's loop would write if left alone
+: "${VELMO_SERVER_ADDRESS:?run through tests/server/with_server.sh}"
+if [ "$clients" -gt 9 ]; then
+  echo "at most 9 clients (writer numbers 10r+1 ... 10r+9)" >&2
+  exit 2
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-soak.XXXXXX")
+holder_pid=
+victim_pid=
+cleanup() {
+  # Only what this script started, by id.
+  [ -z "$victim_pid" ] || kill -KILL "$victim_pid" 2> /dev/null || true
+  exec 7>&- 2> /dev/null || true
+  [ -z "$holder_pid" ] || kill "$holder_pid" 2> /dev/null || true
+  wait 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+source "$top/tests/sql/firebird_env.sh"
+firebird_env "$work" "$VELMO_SERVER_DIR/udf/libvelmo.so"
+cp "$client" "$work/bin/concurrency_client"
+db="$VELMO_SERVER_ADDRESS:$VELMO_SERVER_DIR/db/soak.fdb"
+log="$VELMO_SERVER_DIR/bin/dbErrors.log"
+server_port=${VELMO_SERVER_ADDRESS##*/}
+
+fail() {
+  echo "FAIL: soak: $*" >&2
+  exit 1
+}
+rss_kb() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$VELMO_SERVER_PID/status"; }
+# Lines in the log whose message comes from writer $1.
+lines_of() {
+  if [ -e "$log" ]; then
+    awk -v w="w$1 thread " 'substr($0, 23, length(w)) == w { n++ } END { print n + 0 }' "$log"
+  else
+    echo 0
+  fi
+}
+# The local port of process $1's TCP connection to the server.
+client_port() {
+  local fd link ports=
+  for fd in /proc/"$1"/fd/*; do
+    link=$(readlink "$fd" 2> /dev/null) || continue
+    case "$link" in socket:\[*\]) ;; *) continue ;; esac
+    link=${link#socket:[}
+    ports+=$(awk -v ino="${link%]}" -v sp="$(printf '%04X' "$server_port")" \
+      'FNR > 1 && $10 == ino && substr($3, length($3) - 3) == sp { print substr($2, length($2) - 3) }' \
+      /proc/net/tcp /proc/net/tcp6)
+  done
+  echo "$ports"
+}
+# Whether the server still holds a connection from client port $1 (hex).
+server_holds() {
+  awk -v cp="$1" -v sp="$(printf '%04X' "$server_port")" \
+    'FNR > 1 && substr($2, length($2) - 3) == sp && substr($3, length($3) - 3) == cp && $4 != "06" { found = 1 }
+     END { exit !found }' /proc/net/tcp /proc/net/tcp6
+}
+
+cat > "$work/setup.sql" <<SQL
+SET BAIL ON;
+CREATE DATABASE '$db' DEFAULT CHARACTER SET NONE;
+INPUT '$top/sql/velmo.sql';
+COMMIT;
+SQL
+(cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
+timeout -k 5 60 gfix -write async "$db"
+
+# The attachment that stays: it calls a function, so the library is loaded,
+# and then waits on its input until the end. Its transactions are read-only
+# read-committed, which do not hold back the oldest active transaction (a
+# snapshot transaction left open makes the server's transaction bookkeeping
+# grow with every transaction of the soak).
+mkfifo "$work/holder.in"
+(cd "$work" && exec "$work/bin/isql-fb" -q "$db" < "$work/holder.in" > "$work/holder.out" 2>&1) &
+holder_pid=$!
+exec 7> "$work/holder.in"
+cat >&7 <<'SQL'
+COMMIT;
+SET TRANSACTION READ ONLY READ COMMITTED;
+SELECT FLAG_BIT(3, 1) AS HOLDER_READY FROM RDB$DATABASE;
+COMMIT;
+SET TRANSACTION READ ONLY READ COMMITTED;
+SQL
+
+# The killed client's loop: the same lines as concurrency_client's
+# LogMessage(1, 0, i), and a string function's result on every turn.
+cat > "$work/victim.sql" <<SQL
+SET TERM ^;
+EXECUTE BLOCK RETURNS (lines_written INTEGER) AS
+DECLARE i INTEGER = 0;
+DECLARE s VARCHAR(1024);
+BEGIN
+  lines_written = 0;
+  WHILE (i < $victim_lines) DO
+  BEGIN
+    IF (LOG_ERROR('w$victim thread 0 iteration ' || i || ' ' ||
+                  RPAD('', MOD($victim * 53 + i * 37, 901), ASCII_CHAR(97 + MOD($victim * 5 + i, 26))) ||
+                  '|') = 0) THEN
+      lines_written = lines_written + 1;
+    s = SUB_STR('turn ' || i, 2, 3);
+    i = i + 1;
+  END
+  SUSPEND;
+END^
+SET TERM ;^
+SQL
+
+calls_per_round=$((clients * threads * iterations * 26))
+echo "soak: $clients clients x $threads threads x $iterations iterations a round" \
+  "($calls_per_round calls), $warmup s of warm-up rounds, $seconds s in all"
+start=$(date +%s)
+round=0
+full=       # the first full round
+writers=()
+rss=()
+victim_at_kill=
+victim_gone_after=
+while :; do
+  round=$((round + 1))
+  pids=()
+  for c in $(seq 1 "$clients"); do
+    w=$((round * 10 + c))
+    (cd "$work" && exec timeout -k 5 $((limit + 10)) "$work/bin/concurrency_client" \
+      run "$db" "$w" "$threads" "$iterations" "$limit") > "$work/client$w.out" 2>&1 &
+    pids+=($!)
+    writers+=("$w:$threads:$iterations")
+  done
+  if [ "$round" = "$full" ]; then
+    (cd "$work" && exec "$work/bin/isql-fb" -q -i "$work/victim.sql" "$db") > "$work/victim.out" 2>&1 &
+    victim_pid=$!
+    # Killed once its statement has written a few lines: it is then inside
+    # its one statement, the loop.
+    for n in $(seq 1 600); do
+      [ "$(lines_of $victim)" -ge 20 ] && break
+      kill -0 "$victim_pid" 2> /dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$victim_pid" 2> /dev/null || fail "the client to be killed ended by itself: $(cat "$work/victim.out")"
+    [ "$(lines_of $victim)" -ge 20 ] || fail "the client to be killed wrote no lines within 30 s"
+    victim_port=$(client_port "$victim_pid")
+    [ -n "$victim_port" ] || fail "no connection to the server found for the client to be killed"
+    kill -KILL "$victim_pid"
+    wait "$victim_pid" 2> /dev/null || true
+    victim_pid=
+    victim_at_kill=$(lines_of $victim)
+    [ "$victim_at_kill" -lt "$victim_lines" ] || fail "the killed client's statement had already ended"
+    # The server notices the dead connection, gives up the statement and
+    # closes its end of the connection.
+    for n in $(seq 1 300); do
+      server_holds "$victim_port" || break
+      sleep 0.1
+    done
+    ! server_holds "$victim_port" || fail "the server still holds the killed client's connection 30 s later"
+    victim_gone_after=$(lines_of $victim)
+  fi
+  failed=0
+  for p in "${pids[@]}"; do wait "$p" || failed=1; done
+  if [ "$failed" != 0 ]; then
+    cat "$work"/client$((round * 10))?.out >&2
+    fail "a client failed in round $round"
+  fi
+  rss+=("$(rss_kb)")
+  elapsed=$(($(date +%s) - start))
+  if [ -z "$full" ]; then
+    if [ "$elapsed" -ge "$warmup" ] && [ "$round" -ge 2 ]; then full=$((round + 1)); fi
+    echo "soak: round $round (warm-up): server VmRSS ${rss[-1]} kB"
+    continue
+  fi
+  note=
+  [ "$round" = "$full" ] && note=" (first full round, a client killed mid-statement)"
+  echo "soak: round $round$note: server VmRSS ${rss[-1]} kB"
+  [ "$round" -ge $((full + 2)) ] && [ "$elapsed" -ge "$seconds" ] && break
+done
+
+# The staying attachment still works; then it leaves.
+echo 'SELECT FLAG_BIT(5, 2) AS HOLDER_AFTER FROM RDB$DATABASE;' >&7
+echo 'EXIT;' >&7
+exec 7>&-
+wait "$holder_pid" || true
+holder_pid=
+grep -qE '^ +2 *$' <(sed -n '/HOLDER_READY/,/HOLDER_AFTER/p' "$work/holder.out") &&
+  grep -qE '^ +4 *$' <(sed -n '/HOLDER_AFTER/,$p' "$work/holder.out") ||
+  fail "the attachment kept open through the soak did not answer: $(cat "$work/holder.out")"
+
+# The killed client's lines: however many there are, they must be its loop's
+# first lines, each whole.
+victim_final=$(lines_of $victim)
+echo "soak: the killed client: $victim_at_kill lines in the log when it was killed," \
+  "$victim_gone_after when the server had closed its connection, $victim_final at the end" \
+  "(its loop writes $victim_lines)"
+[ "$victim_final" -lt "$victim_lines" ] || fail "the killed client's statement ran to its end"
+"$work/bin/concurrency_client" check-log "$log" "${writers[@]}" "$victim:1:$victim_final" ||
+  fail "the error log does not hold exactly the lines written"
+
+calls=$((round * calls_per_round))
+first=${rss[full - 1]}
+last=${rss[-1]}
+max=$(printf '%s\n' "${rss[@]:full-1}" | sort -n | tail -1)
+echo "soak: $round rounds ($((full - 1)) of warm-up), $calls calls checked in $elapsed s" \
+  "($((calls / (elapsed > 0 ? elapsed : 1))) calls/s); server VmRSS after round 1 ${rss[0]} kB," \
+  "after the first full round $first kB, after the last $last kB, most $max kB"
+if [ $((last * 100)) -gt $((first * 101)) ]; then
+  fail "the server's resident memory grew from $first kB to $last kB (more than 1%)"
+fi
+echo "ok: soak"

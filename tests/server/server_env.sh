@@ -1,0 +1,213 @@
+# Sourced by the scripts that run tests through a real Firebird 3 server.
+#
+#   server_start DIR LIBRARY SECONDS
+#       Starts a private SuperServer in DIR (a new, empty folder): the packaged
+#       i386 server binary copied to DIR/bin, so that its error log
+#       (LOG_ERROR) lands in DIR/bin/dbErrors.log; a private root DIR/root
+#       whose firebird.conf listens on a free port of 127.0.0.1 only and lets
+#       UDFs load from DIR/udf only (LIBRARY is copied there); its own
+#       security database with a SYSDBA password made up for this run; its own
+#       lock and temporary folders. As root the server runs as the system user
+#       velmo-test (created when absent); when that cannot work it runs as
+#       root and says so. The server stops by itself after SECONDS even if
+#       nobody stops it. Returns once the server accepts connections.
+#       Exports VELMO_SERVER_ADDRESS (host/port, as in "host/port:/path"),
+#       VELMO_SERVER_DIR, VELMO_SERVER_PID, ISC_USER and ISC_PASSWORD.
+#   server_alive
+#       True while the server process is running.
+#   server_rss_kb
+#       The server's resident memory (VmRSS) in kB.
+#   server_stop
+#       Stops the server: SIGTERM, then SIGKILL if it has not gone within
+#       1 s. Safe to call twice, and when the server never started.
+
+server_env_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+VELMO_SERVER_PID=
+server_launcher_pid=
+
+# Whether something on this machine listens on TCP port $1 (any address).
+server_port_taken() {
+  local hex
+  hex=$(printf '%04X' "$1")
+  awk -v p=":$hex" 'FNR > 1 && $4 == "0A" && substr($2, length($2) - 4) == p { found = 1 }
+                    END { exit !found }' /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+
+# Whether process $1 has a listening socket on TCP port $2.
+server_listens() {
+  local pid=$1 hex inode
+  hex=$(printf '%04X' "$2")
+  for inode in $(awk -v p=":$hex" 'FNR > 1 && $4 == "0A" && substr($2, length($2) - 4) == p { print $10 }' \
+                   /proc/net/tcp /proc/net/tcp6 2>/dev/null); do
+    if ls -l "/proc/$pid/fd" 2>/dev/null | grep -q "socket:\[$inode\]"; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The process running the private copy of the server binary, found by its
+# executable: this also shows that /proc/<pid>/exe is that copy.
+server_find_pid() {
+  local p
+  for p in /proc/[0-9]*; do
+    if [ "$(readlink "$p/exe" 2>/dev/null)" = "$VELMO_SERVER_DIR/bin/firebird" ]; then
+      echo "${p#/proc/}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+server_alive() {
+  [ -n "$VELMO_SERVER_PID" ] && [ "$(readlink "/proc/$VELMO_SERVER_PID/exe" 2>/dev/null)" = \
+    "$VELMO_SERVER_DIR/bin/firebird" ]
+}
+
+server_rss_kb() {
+  awk '$1 == "VmRSS:" { print $2 }' "/proc/$VELMO_SERVER_PID/status"
+}
+
+# Chooses the account the server runs as: velmo-test when running as root and
+# that account can work in DIR; otherwise the current account. Sets
+# server_user and prints a line saying which.
+server_pick_user() {
+  local dir=$1 why=
+  server_user=$(id -un)
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "server: runs as $server_user (the invoking account, not root)"
+    return 0
+  fi
+  if ! getent passwd velmo-test > /dev/null; then
+    useradd --system --user-group --no-create-home --home-dir /nonexistent \
+      --shell /usr/sbin/nologin velmo-test 2> /dev/null || true
+  fi
+  if ! getent passwd velmo-test > /dev/null; then
+    why="the account velmo-test does not exist and could not be created"
+  elif ! chown -R velmo-test:velmo-test "$dir" 2> /dev/null; then
+    why="$dir cannot be given to velmo-test"
+  elif ! setpriv --reuid=velmo-test --regid=velmo-test --init-groups \
+         test -w "$dir/db" -a -r "$dir/udf/libvelmo.so" -a -x "$dir/bin/firebird" 2> /dev/null; then
+    why="velmo-test cannot switch to or reach $dir"
+  fi
+  if [ -n "$why" ]; then
+    chown -R root:root "$dir"
+    echo "server: NOTE: runs as root: $why"
+    return 0
+  fi
+  server_user=velmo-test
+  echo "server: runs as velmo-test (unprivileged system account)"
+}
+
+server_start() {
+  local dir=$1 lib=$2 seconds=$3
+  local fb=/usr/lib/i386-linux-gnu/firebird/3.0 binary port attempt waited f
+  binary=$(bash "$server_env_dir/fetch_server.sh") || return 1
+  VELMO_SERVER_DIR=$(realpath "$dir")
+  dir=$VELMO_SERVER_DIR
+  mkdir -p "$dir/bin" "$dir/root/intl" "$dir/udf" "$dir/lock" "$dir/tmp" "$dir/db"
+  chmod 755 "$dir"
+  cp "$binary" "$dir/bin/firebird"
+  cp "$lib" "$dir/udf/libvelmo.so"
+  # Plugins, messages and libraries come from the installed server core; the
+  # character-set module must sit in a real intl folder (a linked folder
+  # leaves only the built-in character sets).
+  for f in plugins lib firebird.msg; do ln -sfn "$fb/$f" "$dir/root/$f"; done
+  cp "$fb/plugins.conf" "$dir/root/plugins.conf"
+  cp "$fb/intl/libfbintl.so" "$fb/intl/fbintl.conf" "$dir/root/intl/"
+  cat > "$dir/root/databases.conf" <<EOF
+security.db = $dir/db/security3.fdb
+EOF
+  # A password nobody else knows: the server is reachable by every local
+  # account for as long as it runs.
+  ISC_USER=SYSDBA
+  ISC_PASSWORD=$(tr -dc 'A-Za-z0-9' < /dev/urandom | head -c 20 || true)
+  export ISC_USER ISC_PASSWORD VELMO_SERVER_DIR
+
+  # The security database: created and given its SYSDBA by the embedded
+  # engine, before the server runs (its own lock folder, so no lock file of
+  # this step is left for the server's account).
+  server_conf() {
+    cat <<EOF
+ServerMode = Super
+RemoteBindAddress = 127.0.0.1
+RemoteServicePort = $1
+UdfAccess = Restrict $dir/udf
+SecurityDatabase = $dir/db/security3.fdb
+DefaultDbCachePages = 128
+EOF
+  }
+  server_conf 0 > "$dir/root/firebird.conf"
+  mkdir -p "$dir/setup-lock"
+  cat > "$dir/security.sql" <<EOF
+SET BAIL ON;
+CREATE DATABASE '$dir/db/security3.fdb';
+COMMIT;
+CREATE USER SYSDBA PASSWORD '$ISC_PASSWORD' USING PLUGIN Srp;
+COMMIT;
+EOF
+  if ! (cd "$dir" && FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/setup-lock" \
+          timeout -k 5 60 isql-fb -q -i "$dir/security.sql") > "$dir/security.out" 2>&1; then
+    cat "$dir/security.out" >&2
+    echo "server: FAIL could not make the security database" >&2
+    return 1
+  fi
+  rm -rf "$dir/setup-lock" "$dir/security.sql"
+
+  server_pick_user "$dir"
+  local as_user=()
+  if [ "$server_user" = velmo-test ]; then
+    as_user=(setpriv --reuid=velmo-test --regid=velmo-test --init-groups)
+  fi
+
+  # A port nobody listens on; should another program take it first, the
+  # server cannot bind and another port is tried.
+  for attempt in 1 2 3 4 5 6 7 8; do
+    port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+    server_port_taken "$port" && continue
+    server_conf "$port" > "$dir/root/firebird.conf"
+    # timeout: the server ends by itself after SECONDS, even when the script
+    # that started it was killed.
+    env FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp" HOME="$dir" \
+      "${as_user[@]}" timeout -k 5 "$seconds" "$dir/bin/firebird" \
+      > "$dir/server.out" 2>&1 < /dev/null &
+    server_launcher_pid=$!
+    VELMO_SERVER_PID=
+    for waited in $(seq 1 150); do
+      sleep 0.1
+      [ -n "$VELMO_SERVER_PID" ] || VELMO_SERVER_PID=$(server_find_pid) || VELMO_SERVER_PID=
+      if [ -n "$VELMO_SERVER_PID" ] && server_listens "$VELMO_SERVER_PID" "$port"; then
+        VELMO_SERVER_ADDRESS=127.0.0.1/$port
+        export VELMO_SERVER_ADDRESS VELMO_SERVER_PID
+        echo "server: pid $VELMO_SERVER_PID, $dir/bin/firebird, listening on 127.0.0.1:$port"
+        return 0
+      fi
+      kill -0 "$server_launcher_pid" 2> /dev/null || break
+    done
+    echo "server: no listener on port $port after $((waited / 10)) s; trying another port" >&2
+    cat "$dir/server.out" >&2
+    server_stop
+  done
+  echo "server: FAIL the server did not start" >&2
+  return 1
+}
+
+server_stop() {
+  local n
+  if [ -n "$server_launcher_pid" ]; then
+    [ -n "$VELMO_SERVER_PID" ] || VELMO_SERVER_PID=$(server_find_pid) || VELMO_SERVER_PID=
+    # This server often lets SIGTERM pass without shutting down (seen still
+    # running a minute later); its databases are thrown away with DIR, so
+    # after a short grace it is killed.
+    if server_alive; then kill -TERM "$VELMO_SERVER_PID" 2> /dev/null || true; fi
+    for n in $(seq 1 10); do
+      kill -0 "$server_launcher_pid" 2> /dev/null || break
+      sleep 0.1
+    done
+    if server_alive; then kill -KILL "$VELMO_SERVER_PID" 2> /dev/null || true; fi
+    kill -KILL "$server_launcher_pid" 2> /dev/null || true
+    { wait "$server_launcher_pid"; } 2> /dev/null || true
+  fi
+  server_launcher_pid=
+  VELMO_SERVER_PID=
+}
