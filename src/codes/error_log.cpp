@@ -7,7 +7,6 @@
 #include "codes/error_log.h"
 
 #include "dates/civil.h"
-#include "platform/load_state.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -199,10 +198,6 @@ std::int32_t ProtError(std::string_view folder, std::int64_t utc_offset_seconds,
   FormatLogTimestamp(t, stamp);
   AppendLogLine(folder, std::string_view(stamp, sizeof stamp), message);
   return 0;
-}
-
-std::int32_t ProtErrorBesideExecutable(std::string_view message) noexcept {
-  return ProtError(LogDirectory(ExecutablePath()), LocalUtcOffsetSeconds(), message);
 }
 
 }  // namespace velmo

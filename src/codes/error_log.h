@@ -75,9 +75,4 @@ inline std::int32_t ProtError(std::string_view folder, std::int64_t utc_offset_s
                    message == nullptr ? std::string_view{} : std::string_view{message});
 }
 
-// LOG_ERROR as both front ends call it: ProtError into the folder of the
-// process's executable, with the local time-zone offset, both recorded when
-// the library was loaded (platform/load_state.h). Always returns 0.
-std::int32_t ProtErrorBesideExecutable(std::string_view message) noexcept;
-
 }  // namespace velmo

@@ -2,6 +2,7 @@
 // bodies answer a null string pointer themselves and never throw.
 #include "codes/error_log.h"
 #include "codes/keys.h"
+#include "platform/load_state.h"
 #include "udf/udf.h"
 #include "udf/ib_string.h"
 
@@ -15,7 +16,8 @@ VELMO_EXPORT int32_t GetKeyGen(const char* key) { return velmo::GetKeyGen(key); 
 // offset were recorded when the library was loaded. A null message counts as
 // empty.
 VELMO_EXPORT int32_t ProtError(const char* message) {
-  return velmo::ProtErrorBesideExecutable(velmo::ArgText(message));
+  return velmo::ProtError(velmo::LogDirectory(velmo::ExecutablePath()), velmo::LocalUtcOffsetSeconds(),
+                         velmo::ArgText(message));
 }
 
 // Same buffer: the caller's text is rewritten in place and its pointer returned.

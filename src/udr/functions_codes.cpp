@@ -1,6 +1,7 @@
 // KEY_SERIES, FIXED_PASSWORD and LOG_ERROR. A NULL text reads as ''.
 #include "codes/error_log.h"
 #include "codes/keys.h"
+#include "platform/load_state.h"
 #include "udr/call.h"
 #include "udr/definition.h"
 
@@ -36,8 +37,13 @@ constexpr Definition kCodes[] = {
              char buffer[5];
              c.ReturnText(YieldPassword(Prefix(c.Text(0), buffer)));
            }),
+    // The log lies beside the server's executable; its path and the time-zone
+    // offset were recorded when the module was loaded.
     Define("ProtError", Kind::kInteger, {kTxt},
-           [](Call& c) { c.ReturnInteger(ProtErrorBesideExecutable(c.Text(0))); }),
+           [](Call& c) {
+             c.ReturnInteger(
+                 ProtError(LogDirectory(ExecutablePath()), LocalUtcOffsetSeconds(), c.Text(0)));
+           }),
 };
 
 }  // namespace
