@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory_resource>
 #include <new>
@@ -501,6 +502,158 @@ BENCHMARK(NumberList<velmo::reference::IsKeyGenInStrWalk>)
     ->Name("IsKeyGenInStr_numbers_walk")
     ->Arg(32000);
 
+// ---- Lists: the cost of one more item, against strlen -------------------------
+//
+// Each lookup on lists of 1 KiB, 2 KiB and 32 KiB, on every path the processor
+// has (plain, SSE2, AVX2, and the one the lookup selects), next to strlen over
+// the same list bytes. The table after the run gives the slope from 1 KiB to
+// 32 KiB (what each additional byte, so each additional item, costs) as a
+// ratio to strlen's slope, and the 32 KiB time against the 2 KiB one (16x the
+// items).
+
+enum ListKind : int {
+  kPlainItems,   // item000000,item000001,...
+  kThirdQuoted,  // item000000, item000001, "it,em 000002", ...
+  kNumbers,      // 0-4,10,20-24,30,... (numbers and ranges)
+};
+
+// The items of a list of the kind, added while the text is shorter than
+// `bytes` (so the list ends after a whole item).
+std::vector<std::string> KindItems(int kind, std::size_t bytes, std::string* list) {
+  std::vector<std::string> items;
+  std::string& s = *list;
+  s.clear();
+  char buf[40];
+  for (std::size_t i = 0; s.size() < bytes; ++i) {
+    if (i != 0) s += kind == kThirdQuoted ? ", " : ",";
+    if (kind == kNumbers) {
+      if (i % 2 == 0) {
+        std::snprintf(buf, sizeof buf, "%zu-%zu", i * 10, i * 10 + 4);
+      } else {
+        std::snprintf(buf, sizeof buf, "%zu", i * 10);
+      }
+      s += buf;
+      items.emplace_back(buf);
+    } else if (kind == kThirdQuoted && i % 3 == 2) {
+      std::snprintf(buf, sizeof buf, "it,em %06zu", i);
+      s += '"';
+      s += buf;
+      s += '"';
+      items.emplace_back(buf);
+    } else {
+      std::snprintf(buf, sizeof buf, "item%06zu", i);
+      s += buf;
+      items.emplace_back(buf);
+    }
+  }
+  return items;
+}
+
+const char* const kKindNames[] = {"plain", "quoted", "numbers"};
+
+bool HavePath(benchmark::State& state, int path) {
+  if (path < 0) return true;  // the lookup's own choice
+  if (velmo::lists_detail::PathAvailable(static_cast<velmo::lists_detail::ListPath>(path))) {
+    return true;
+  }
+  state.SkipWithError("the processor lacks this path");
+  return false;
+}
+
+// range(0): bytes; range(1): list kind; range(2): 1 the last item, 0 absent;
+// range(3): path (ListPath), or -1 for the lookup's own choice.
+void ListItemSlope(benchmark::State& state) {
+  std::string list;
+  const auto items = KindItems(static_cast<int>(state.range(1)),
+                               static_cast<std::size_t>(state.range(0)), &list);
+  const auto index = static_cast<std::int32_t>(items.size()) - (state.range(2) != 0 ? 1 : 0);
+  const int path = static_cast<int>(state.range(3));
+  if (!HavePath(state, path)) return;
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    std::string storage;
+    const std::string_view text = velmo::ArgText(p);
+    benchmark::DoNotOptimize(
+        path < 0 ? velmo::GetCommaText(text, index, storage)
+                 : velmo::lists_detail::GetCommaTextOn(
+                       static_cast<velmo::lists_detail::ListPath>(path), text, index, storage));
+  });
+}
+
+void InListSlope(benchmark::State& state) {
+  std::string list;
+  const auto items = KindItems(static_cast<int>(state.range(1)),
+                               static_cast<std::size_t>(state.range(0)), &list);
+  // Absent: a needle like the items that is none of them.
+  const std::string needle = state.range(2) != 0 ? items.back() : "item99999";
+  const int path = static_cast<int>(state.range(3));
+  if (!HavePath(state, path)) return;
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    const std::string_view text = velmo::ArgText(p);
+    benchmark::DoNotOptimize(
+        path < 0 ? velmo::IsInclude(needle, text)
+                 : velmo::lists_detail::IsIncludeOn(
+                       static_cast<velmo::lists_detail::ListPath>(path), needle, text));
+  });
+}
+
+void InNumberListSlope(benchmark::State& state) {
+  std::string list;
+  const auto items = KindItems(kNumbers, static_cast<std::size_t>(state.range(0)), &list);
+  // The last item's first number, or 7, which no item holds.
+  const auto key = state.range(2) != 0
+                       ? static_cast<std::int32_t>(std::atoi(items.back().c_str()))
+                       : std::int32_t{7};
+  const int path = static_cast<int>(state.range(3));
+  if (!HavePath(state, path)) return;
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    const std::string_view text = velmo::ArgText(p);
+    benchmark::DoNotOptimize(
+        path < 0 ? velmo::IsKeyGenInStr(text, key)
+                 : velmo::lists_detail::IsKeyGenInStrOn(
+                       static_cast<velmo::lists_detail::ListPath>(path), text, key));
+  });
+}
+
+// strlen over the list of range(1)'s kind.
+void ListKindStrlen(benchmark::State& state) {
+  std::string list;
+  KindItems(static_cast<int>(state.range(1)), static_cast<std::size_t>(state.range(0)), &list);
+  Measure(state, [&] {
+    const char* p = list.c_str();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(std::strlen(p));
+  });
+}
+
+constexpr std::int64_t kSlopeSizes[] = {1024, 2048, 32768};
+constexpr std::int64_t kPathArgs[] = {0, 1, 2, -1};  // plain, SSE2, AVX2, selected
+
+void SlopeArgs(benchmark::internal::Benchmark* b, std::initializer_list<int> kinds) {
+  b->ArgNames({"bytes", "list", "last", "path"});
+  for (const int kind : kinds) {
+    for (const int last : {1, 0}) {
+      for (const std::int64_t path : kPathArgs) {
+        for (const std::int64_t bytes : kSlopeSizes) b->Args({bytes, kind, last, path});
+      }
+    }
+  }
+}
+BENCHMARK(ListItemSlope)->Apply([](auto* b) { SlopeArgs(b, {kPlainItems, kThirdQuoted}); });
+BENCHMARK(InListSlope)->Apply([](auto* b) { SlopeArgs(b, {kPlainItems, kThirdQuoted}); });
+BENCHMARK(InNumberListSlope)->Apply([](auto* b) { SlopeArgs(b, {kNumbers}); });
+BENCHMARK(ListKindStrlen)->Apply([](auto* b) {
+  b->ArgNames({"bytes", "list"});
+  for (const int kind : {kPlainItems, kThirdQuoted, kNumbers}) {
+    for (const std::int64_t bytes : kSlopeSizes) b->Args({bytes, kind});
+  }
+});
+
 // ---- BLOB ------------------------------------------------------------------------
 
 // A BLOB in memory, handed out in segments as the server's reader does.
@@ -751,6 +904,57 @@ void PrintRatios(const std::map<std::string, double>& medians) {
   }
 }
 
+// The slopes of the list lookups (ListItemSlope and the others above): per
+// additional item from 1 KiB to 32 KiB, as a ratio to strlen's slope over the
+// same bytes, and 32 KiB against 2 KiB (16x the items).
+void PrintSlopes(const std::map<std::string, double>& medians) {
+  struct Fn {
+    const char* bench;
+    const char* sql;
+    double limit;
+    std::initializer_list<int> kinds;
+  };
+  const Fn fns[] = {{"ListItemSlope", "LIST_ITEM", 3, {kPlainItems, kThirdQuoted}},
+                    {"InListSlope", "IN_LIST", 3, {kPlainItems, kThirdQuoted}},
+                    {"InNumberListSlope", "IN_NUMBER_LIST", 5, {kNumbers}}};
+  const char* const path_names[] = {"plain", "sse2", "avx2", "selected"};
+  const auto at = [&](const std::string& name) {
+    const auto it = medians.find(name);
+    return it == medians.end() ? -1.0 : it->second;
+  };
+  std::printf("\nList slopes, 1 KiB to 32 KiB, median CPU times (limits on the vector paths)\n");
+  std::printf("%-15s %-8s %-6s %-8s %9s %9s %9s %6s  %8s %6s\n", "function", "list", "needle",
+              "path", "ns/item", "strlen", "x strlen", "limit", "32K/2K", "");
+  for (const Fn& fn : fns) {
+    for (const int kind : fn.kinds) {
+      std::string small, large;
+      const double items = static_cast<double>(KindItems(kind, 32768, &large).size() -
+                                               KindItems(kind, 1024, &small).size());
+      const std::string list = "/list:" + std::to_string(kind);
+      const double s1 = at("ListKindStrlen/bytes:1024" + list);
+      const double s32 = at("ListKindStrlen/bytes:32768" + list);
+      for (const int last : {1, 0}) {
+        for (int pi = 0; pi < 4; ++pi) {
+          const std::string tail = list + "/last:" + std::to_string(last) +
+                                   "/path:" + std::to_string(kPathArgs[pi]);
+          const double t1 = at(std::string(fn.bench) + "/bytes:1024" + tail);
+          const double t2 = at(std::string(fn.bench) + "/bytes:2048" + tail);
+          const double t32 = at(std::string(fn.bench) + "/bytes:32768" + tail);
+          if (t1 <= 0 || t2 <= 0 || t32 <= 0 || s1 <= 0 || s32 <= s1) continue;
+          const double ratio = (t32 - t1) / (s32 - s1);
+          const double linear = t32 / t2;
+          const bool target = pi != 0;  // the plain path has none
+          const bool met = ratio <= fn.limit && linear <= 17;
+          std::printf("%-15s %-8s %-6s %-8s %9.3f %9.3f %9.2f %6.0f  %8.2f %6s\n", fn.sql,
+                      kKindNames[kind], last != 0 ? "last" : "absent", path_names[pi],
+                      (t32 - t1) / items, (s32 - s1) / items, ratio, fn.limit, linear,
+                      target ? (met ? "within" : "MISSED") : "");
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -773,6 +977,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintRatios(reporter.medians());
+  PrintSlopes(reporter.medians());
 
   if (!log_path.empty() && !log_existed) ::unlink(log_path.c_str());
   return 0;

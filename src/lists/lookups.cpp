@@ -199,7 +199,7 @@ std::string_view lists_detail::GetCommaTextBy(std::string_view list, std::int32_
       }
       // One item by the cursor, then the separator and blanks up to the next
       // start: the cursor's steps 1 and 2 with its `first_` flag clear.
-      CommaListCursor one(list.substr(start));
+      CommaListCursor one(list.substr(start), blocks);
       one.Next(raw);  // true: a start is not a blank
       std::size_t p = start + one.Offset();
       if (p >= n) return {};  // no item after it
@@ -209,7 +209,7 @@ std::string_view lists_detail::GetCommaTextBy(std::string_view list, std::int32_
       start = p;
       ++item;
     }
-    CommaListCursor rest(list.substr(start));
+    CommaListCursor rest(list.substr(start), blocks);
     rest.Next(raw);  // true: a start is not a blank
     return ItemText(raw, storage);
   }
@@ -344,6 +344,44 @@ std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
     first = false;
   }
   return 0;
+}
+
+// ---- The paths by name --------------------------------------------------------
+
+bool lists_detail::PathAvailable(ListPath path) noexcept {
+  switch (path) {
+    case ListPath::kPlain:
+      return true;
+    case ListPath::kSse2:
+      return split_detail::HaveSse2();
+    case ListPath::kAvx2:
+      return HaveAvx2();
+  }
+  return false;
+}
+
+lists_detail::ListPath lists_detail::SelectedPath() noexcept {
+  if (HaveAvx2()) return ListPath::kAvx2;
+  if (split_detail::HaveSse2()) return ListPath::kSse2;
+  return ListPath::kPlain;
+}
+
+std::string_view lists_detail::GetCommaTextOn(ListPath path, std::string_view list,
+                                              std::int32_t index, std::string& storage) {
+  return GetCommaTextBy(list, index, path != ListPath::kPlain, storage);
+}
+
+std::int32_t lists_detail::IsIncludeOn(ListPath path, std::string_view needle,
+                                       std::string_view list) noexcept {
+  if (path == ListPath::kPlain || list.size() < kIncludeSearchMin) {
+    return IsIncludeWalk(needle, list, path != ListPath::kPlain);
+  }
+  return path == ListPath::kAvx2 ? IsIncludeAvx2(needle, list) : IsIncludeSse2(needle, list);
+}
+
+std::int32_t lists_detail::IsKeyGenInStrOn(ListPath, std::string_view list,
+                                           std::int32_t key) noexcept {
+  return IsKeyGenInStr(list, key);
 }
 
 }  // namespace velmo

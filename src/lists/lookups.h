@@ -89,6 +89,20 @@ bool HavePopcnt() noexcept;
 // registers) has AVX2, asked once.
 bool HaveAvx2() noexcept;
 
+// The ways to each lookup's answer, by name, so that the tests and the
+// benchmarks run every one of them on the same lists: the plain path (no
+// vector instruction anywhere, the reference and the fallback), the SSE2
+// kernels (the i386 baseline of every processor with vectors), and the AVX2
+// kernels. The lookups themselves take the widest path the processor has
+// (SelectedPath()). A path runs only where PathAvailable() holds.
+enum class ListPath { kPlain, kSse2, kAvx2 };
+bool PathAvailable(ListPath path) noexcept;
+ListPath SelectedPath() noexcept;
+std::string_view GetCommaTextOn(ListPath path, std::string_view list, std::int32_t index,
+                                std::string& storage);
+std::int32_t IsIncludeOn(ListPath path, std::string_view needle, std::string_view list) noexcept;
+std::int32_t IsKeyGenInStrOn(ListPath path, std::string_view list, std::int32_t key) noexcept;
+
 // IsInclude walks lists shorter than this (one SSE2 block) with the cursor
 // and hands longer ones to the widest search the processor has; a search
 // given fewer positions than one of its blocks hands the list on to the
