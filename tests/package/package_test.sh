@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The Debian package against the real packaged server: builds the .deb with
-# `cpack -G DEB` in BUILD_DIR, installs it into a fresh Debian 12 i386 root
-# with firebird3.0-server (installed there by apt), starts that server with
-# its init script, and takes the package through install, declarations and
-# calls over TCP, the error log, a reinstall, removal and purge
+# The Debian packages against the real packaged server: builds both editions'
+# .deb files with one `cpack -G DEB` in BUILD_DIR, installs them into a fresh
+# Debian 12 i386 root with firebird3.0-server (installed there by apt),
+# starts that server with its init script, and takes the packages through
+# install, declarations and calls over TCP, the error log, a reinstall, the
+# switch of a database from one edition to the other, removal and purge
 # (tests/package/in_root.sh).
 #
 # The Debian root is made once with debootstrap from the archive this
 # machine's apt uses and kept in /var/cache/velmo-test (VELMO_TEST_CACHE);
 # each run works on a copy, so every run starts from a fresh root. The first
-# run takes a few minutes; later ones about half a minute. Needs root.
+# run takes a few minutes; later ones about a minute. Needs root.
 #
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
@@ -32,14 +33,19 @@ fail() { echo "FAIL: $*"; exit 1; }
 # The build first: it picks up SQL scripts added to sql/ since it was configured.
 build_out=$(cmake --build "$build" 2>&1) || { echo "$build_out"; fail "cmake --build $build"; }
 cpack_out=$(cd "$build" && cpack -G DEB 2>&1) || { echo "$cpack_out"; fail "cpack -G DEB in $build"; }
-deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' <<<"$cpack_out")
-[ -f "$deb" ] || { echo "$cpack_out"; fail "cpack made no .deb"; }
-echo "ok: cpack -G DEB made $(basename "$deb")"
-[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "the package is not for $arch"
-grep -Eq '(^|, )firebird3\.0-server(,|$| )' <<<"$(dpkg-deb -f "$deb" Depends)" ||
-  fail "the package does not depend on firebird3.0-server"
-bad=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
-[ -z "$bad" ] || { echo "$bad"; fail "files in the package not owned by root"; }
+debs=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' <<<"$cpack_out")
+deb=$(grep '/libvelmo-udf_[^/]*\.deb$' <<<"$debs") && [ -f "$deb" ] ||
+  { echo "$cpack_out"; fail "cpack made no libvelmo-udf .deb"; }
+udr_deb=$(grep '/libvelmo-udr_[^/]*\.deb$' <<<"$debs") && [ -f "$udr_deb" ] ||
+  { echo "$cpack_out"; fail "cpack made no libvelmo-udr .deb"; }
+echo "ok: cpack -G DEB made $(basename "$deb") and $(basename "$udr_deb")"
+for d in "$deb" "$udr_deb"; do
+  [ "$(dpkg-deb -f "$d" Architecture)" = "$arch" ] || fail "$(basename "$d") is not for $arch"
+  grep -Eq '(^|, )firebird3\.0-server(,|$| )' <<<"$(dpkg-deb -f "$d" Depends)" ||
+    fail "$(basename "$d") does not depend on firebird3.0-server"
+  bad=$(dpkg-deb -c "$d" | awk '$2 != "root/root"')
+  [ -z "$bad" ] || { echo "$bad"; fail "files in $(basename "$d") not owned by root"; }
+done
 
 # ---- The Debian root ----------------------------------------------------------
 # The URI this machine's apt fetches $suite main from (deb822 .sources files
@@ -143,10 +149,11 @@ start=$SECONDS
 ) 9>"$cache/.lock"
 echo "ok: a fresh Debian $suite $arch root with firebird3.0-server ($((SECONDS - start)) s)"
 
-cp "$deb" "$work/root/tmp/"
+cp "$deb" "$udr_deb" "$work/root/tmp/"
 cp "$here/calls.sql" "$here/calls.expected" "$work/root/tmp/"
 sql_scripts=()
 for f in "$top"/sql/*.sql; do sql_scripts+=("$(basename "$f")"); done
 
 timeout -k 10 900 unshare --mount --propagation private --pid --net --fork \
-  bash "$here/in_root.sh" "$work/root" "/tmp/$(basename "$deb")" "${sql_scripts[@]}"
+  bash "$here/in_root.sh" "$work/root" "/tmp/$(basename "$deb")" "/tmp/$(basename "$udr_deb")" \
+  "${sql_scripts[@]}"
