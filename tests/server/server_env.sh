@@ -1,11 +1,13 @@
 # Sourced by the scripts that run tests through a real Firebird 3 server.
 #
-#   server_start DIR LIBRARY SECONDS
+#   server_start DIR LIBRARY SECONDS [UDR_MODULE]
 #       Starts a private SuperServer in DIR (a new, empty folder): the packaged
 #       i386 server binary copied to DIR/bin, so that its error log
 #       (LOG_ERROR) lands in DIR/bin/dbErrors.log; a private root DIR/root
 #       whose firebird.conf listens on a free port of 127.0.0.1 only and lets
-#       UDFs load from DIR/udf only (LIBRARY is copied there); its own
+#       UDFs load from DIR/udf only (LIBRARY is copied there), and whose
+#       plugins.conf has the UDR engine load modules from DIR/udr (UDR_MODULE,
+#       libvelmo_udr.so, is copied there when given); its own
 #       security database with a SYSDBA password made up for this run; its own
 #       lock and temporary folders. As root the server runs as the system user
 #       velmo-test (created when absent); when that cannot work it runs as
@@ -100,20 +102,25 @@ server_pick_user() {
 }
 
 server_start() {
-  local dir=$1 lib=$2 seconds=$3
+  local dir=$1 lib=$2 seconds=$3 udr_module=${4:-}
   local fb=/usr/lib/i386-linux-gnu/firebird/3.0 binary port attempt waited f
   binary=$(bash "$server_env_dir/fetch_server.sh") || return 1
   VELMO_SERVER_DIR=$(realpath "$dir")
   dir=$VELMO_SERVER_DIR
-  mkdir -p "$dir/bin" "$dir/root/intl" "$dir/udf" "$dir/lock" "$dir/tmp" "$dir/db"
+  mkdir -p "$dir/bin" "$dir/root/intl" "$dir/udf" "$dir/udr" "$dir/lock" "$dir/tmp" "$dir/db"
   chmod 755 "$dir"
   cp "$binary" "$dir/bin/firebird"
   cp "$lib" "$dir/udf/libvelmo.so"
+  [ -z "$udr_module" ] || cp "$udr_module" "$dir/udr/libvelmo_udr.so"
   # Plugins, messages and libraries come from the installed server core; the
   # character-set module must sit in a real intl folder (a linked folder
   # leaves only the built-in character sets).
   for f in plugins lib firebird.msg; do ln -sfn "$fb/$f" "$dir/root/$f"; done
-  cp "$fb/plugins.conf" "$dir/root/plugins.conf"
+  # The packaged plugins.conf has the UDR engine look in the system's
+  # plugins/udr; only the first "path" of its configuration counts, so the
+  # root gets its own.
+  printf 'Plugin = UDR {\n\tModule = $(dir_plugins)/udr_engine\n\tConfig = UDR_config\n}\n\nConfig = UDR_config {\n\tpath = %s\n}\n' \
+    "$dir/udr" > "$dir/root/plugins.conf"
   cp "$fb/intl/libfbintl.so" "$fb/intl/fbintl.conf" "$dir/root/intl/"
   cat > "$dir/root/databases.conf" <<EOF
 security.db = $dir/db/security3.fdb

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Runs one test command against a private Firebird 3 SuperServer
-# (server_env.sh) that has LIBRARY as its UDF library, as a remote client:
+# (server_env.sh) that has LIBRARY as its UDF library, and with --udr-module
+# UDR_MODULE (libvelmo_udr.so) that module where its UDR engine looks, as a
+# remote client:
 # the command sees VELMO_SERVER_ADDRESS, VELMO_SERVER_DIR, ISC_USER and
 # ISC_PASSWORD. Afterwards the server must still be running and answer a new
 # connection. The server is always stopped, and the command gets SECONDS at
 # most (the server itself a little more).
 #
-# Usage: with_server.sh LIBRARY SECONDS COMMAND [ARG...]
+# Usage: with_server.sh [--udr-module UDR_MODULE] LIBRARY SECONDS COMMAND [ARG...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+udr_module=
+if [ "${1:-}" = --udr-module ]; then
+  udr_module=$(realpath "$2")
+  shift 2
+fi
 lib=$(realpath "$1")
 seconds=$2
 shift 2
@@ -17,7 +24,7 @@ source "$here/server_env.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-server.XXXXXX")
 trap 'server_stop; rm -rf "$work"' EXIT
 chmod 711 "$work"  # the server's account must reach its folder inside
-server_start "$work/server" "$lib" $((seconds + 60))
+server_start "$work/server" "$lib" $((seconds + 60)) "$udr_module"
 
 status=0
 timeout -k 5 "$seconds" "$@" || status=$?

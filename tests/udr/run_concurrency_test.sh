@@ -14,6 +14,11 @@
 # The database is declared with sql/velmo_udr.sql; libvelmo_udr.so lies where
 # the private root's UDR engine looks. Every process runs under a hard time
 # limit.
+#
+# Through a private server (tests/server/with_server.sh --udr-module sets
+# VELMO_SERVER_ADDRESS and VELMO_SERVER_DIR), the same runs are remote
+# clients of that one server process: the database is the server's, opened
+# over TCP, and the log is the one beside the server's binary.
 # Usage: run_concurrency_test.sh threads|processes LIBRARY UDR_MODULE CLIENT
 set -euo pipefail
 mode=$1
@@ -33,7 +38,12 @@ cp "$client" "$work/bin/concurrency_client"
 run_client=(timeout -k 5 $((limit + 10)) "$work/bin/concurrency_client")
 database="$work/test.fdb"
 log="$work/bin/dbErrors.log"
-[ "$mode" = processes ] && echo "ServerMode = SuperClassic" >> "$work/root/firebird.conf"
+if [ -n "${VELMO_SERVER_ADDRESS:-}" ]; then
+  database="$VELMO_SERVER_ADDRESS:$VELMO_SERVER_DIR/db/concurrency.fdb"
+  log="$VELMO_SERVER_DIR/bin/dbErrors.log"
+elif [ "$mode" = processes ]; then
+  echo "ServerMode = SuperClassic" >> "$work/root/firebird.conf"
+fi
 
 cat > "$work/setup.sql" <<SQL
 SET BAIL ON;
