@@ -27,6 +27,11 @@
 # Sizes: VELMO_SOAK_CLIENTS (4), VELMO_SOAK_THREADS (2 per client),
 # VELMO_SOAK_ITERATIONS (per thread and round, 300), VELMO_SOAK_WARMUP
 # (seconds of warm-up rounds, 20).
+# Edition: VELMO_SOAK_EDITION, udf (libvelmo.so, the soak's database declared
+# with velmo.sql), udr (libvelmo_udr.so and velmo_udr.sql; the server must
+# have the module: with_server.sh --udr-module), or day, the default: udf on
+# even days of the year (UTC) and udr on odd ones, so that the test command's
+# short soak takes both editions in turn. scripts/soak.sh runs both.
 set -euo pipefail
 client=$(realpath "$1")
 seconds=$2
@@ -36,6 +41,23 @@ clients=${VELMO_SOAK_CLIENTS:-4}
 threads=${VELMO_SOAK_THREADS:-2}
 iterations=${VELMO_SOAK_ITERATIONS:-300}
 warmup=${VELMO_SOAK_WARMUP:-20}
+edition=${VELMO_SOAK_EDITION:-day}
+if [ "$edition" = day ]; then
+  edition=udf
+  [ $((10#$(date -u +%j) % 2)) = 0 ] || edition=udr
+fi
+case $edition in
+  udf) declarations=$top/sql/velmo.sql ;;
+  udr)
+    declarations=$top/sql/velmo_udr.sql
+    if [ ! -f "${VELMO_SERVER_DIR:-}/udr/libvelmo_udr.so" ]; then
+      echo "the UDR edition's soak needs a server started with with_server.sh --udr-module" >&2
+      exit 2
+    fi
+    ;;
+  *) echo "VELMO_SOAK_EDITION is udf, udr or day, not '$edition'" >&2; exit 2 ;;
+esac
+echo "soak: the ${edition^^} edition, declared with $(basename "$declarations") (VELMO_SOAK_EDITION=$edition repeats it)"
 limit=300           # seconds allowed for one client run
 victim=1            # the killed client's writer number; round r uses 10r+1...
 victim_lines=50000  # what the killed client's loop would write if left alone
@@ -100,7 +122,7 @@ server_holds() {
 cat > "$work/setup.sql" <<SQL
 SET BAIL ON;
 CREATE DATABASE '$db' DEFAULT CHARACTER SET NONE;
-INPUT '$top/sql/velmo.sql';
+INPUT '$declarations';
 COMMIT;
 SQL
 (cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
