@@ -7,8 +7,12 @@
 //   - new-buffer results (FREE_IT): a one-byte buffer from ib_util_malloc
 //     holding an empty string, which the server frees as it frees ours;
 //   - same-buffer results: the argument's own pointer, unchanged.
-// Built only by bench/engine/run.sh; never installed.
+// Built only with -DVELMO_BENCH=ON (bench/CMakeLists.txt); never installed.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstring>
 
 #include <ib_util.h>
 
@@ -73,3 +77,36 @@ FLOOR_EXPORT char* ReadBlobOnly(const char*, const BlobRecord* blob) {
 FLOOR_EXPORT int32_t GetKeyGen(const char*) { return 0; }
 FLOOR_EXPORT char* YieldPassword(char* buffer) { return buffer; }
 FLOOR_EXPORT int32_t ProtError(const char*) { return 0; }
+
+// Not a floor of the 26 either: what LOG_ERROR must ask of the system and
+// nothing else. Opens "floor.log" beside the executable (where LOG_ERROR's
+// log lies) for appending, writes one line as long as LOG_ERROR's (a
+// 21-character time stamp, ':', the message, a line feed) and closes it.
+namespace {
+struct LogPath {
+  char path[4096] = {};
+  LogPath() {
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 16);
+    size_t end = n > 0 ? static_cast<size_t>(n) : 0;
+    while (end > 0 && path[end - 1] != '/') --end;
+    std::memcpy(path + end, "floor.log", sizeof "floor.log");
+  }
+};
+}  // namespace
+FLOOR_EXPORT int32_t AppendOnly(const char* message) {
+  static const LogPath log;
+  char line[22 + 32768];
+  const size_t length = strnlen(message, 32767);
+  std::memset(line, ' ', 21);
+  line[21] = ':';
+  std::memcpy(line + 22, message, length);
+  line[22 + length] = '\n';
+  const int fd = open(log.path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    if (write(fd, line, 23 + length) < 0) {
+      // Nothing to do: the benchmark only times the attempt.
+    }
+    close(fd);
+  }
+  return 0;
+}

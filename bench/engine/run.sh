@@ -1,62 +1,66 @@
 #!/usr/bin/env bash
-# In-engine benchmark of the 26 functions (not part of the tests).
+# In-engine benchmark of the 26 functions, both editions (not part of the tests).
 #
 # Usage: bash bench/engine/run.sh [CALLS [ROUNDS]]
-#   CALLS   calls per function on short inputs (default 1000000)
+#   CALLS   calls per function on short inputs (default 200000); more calls
+#           give steadier figures (1000000: about 10 minutes)
 #   ROUNDS  the calls of each function are made in this many rounds
 #           (default 10), side by side with the same number of calls to the
-#           floor and the others; each figure is the fastest round, so a
+#           floors and the others; each figure is the fastest round, so a
 #           burst of load from other processes spoils a round, not the result.
-# Environment: VELMO_LIB=path/to/libvelmo.so (default build/libvelmo.so, built
-# if missing); VELMO_BENCH_OUT=file keeps the raw rows; VELMO_BENCH_ONLY=regex
+# Environment: VELMO_BENCH_BUILD=build folder (default build-bench), configured
+# with -DVELMO_BENCH=ON; the two editions and the two floors are built there
+# first. VELMO_BENCH_OUT=file keeps the raw rows; VELMO_BENCH_ONLY=regex
 # runs only the cases whose KIND#LABEL matches it (extended regex, e.g.
-# 'L#(IN_LIST|KOI8)' ; kinds S, L, Z as below), with the control rows.
+# 'L#(IN_LIST|KOI8)' ; kinds S, L, X, Z as below), with the control rows.
 #
 # Each function runs in a PSQL loop (EXECUTE BLOCK) in the embedded engine,
 # next to the same loop calling, in the same block:
-#   floor   the same entry point of libvelmo_floor.so (bench/engine/floor.cpp),
-#           which returns at once; declared by sql/velmo.sql itself with only
-#           the SQL names and the module name changed, so it cannot drift;
-#   ib_udf  the nearest function of Firebird's ib_udf.so / fbudf.so, if any;
-#   builtin the nearest built-in SQL function, if any;
-#   empty   the loop with a plain assignment, subtracted from all the others.
-# Time is the CPU time of the engine's thread (/proc/thread-self/schedstat,
-# read through an external table), so time spent waiting for the processor
-# while other processes run is not counted; where that file cannot be read
-# the wall clock is used instead (CAST('NOW' AS TIMESTAMP)).
+#   UDF floor  the same entry point of libvelmo_floor.so (bench/engine/floor.cpp),
+#              which returns at once; declared by sql/velmo.sql itself with only
+#              the SQL names and the module name changed, so it cannot drift;
+#   UDF        the function of the UDF edition, libvelmo.so (sql/velmo.sql);
+#   ib_udf     the nearest function of Firebird's ib_udf.so / fbudf.so, if any;
+#   built-in   the nearest built-in SQL function, if any;
+#   UDR floor  the same entry point of libvelmo_udr_floor.so
+#              (bench/engine/udr_floor.cpp), an empty UDR function, declared by
+#              sql/velmo_udr.sql with only the SQL names and the module changed;
+#   UDR        the function of the UDR edition, libvelmo_udr.so (sql/velmo_udr.sql);
+#   empty      the loop with a plain assignment, subtracted from all the others.
+# Time is the CPU time of the engine's thread (clock_gettime of the thread's
+# CPU clock, called from PSQL through the UDR floor's ThreadCpuNs), so time
+# spent waiting for the processor while other processes run is not counted.
 # The string functions run again on 32,000-byte strings, declared CSTRING(32767)
-# (CALLS/10 calls). Two side measurements compare libvelmo with another
-# reference than the floor: BLOB_PARAM with an empty UDF that reads its BLOB
-# to the end (the server's share of handing out segments), and STRIP_PREFIX
+# in the UDF edition and VARCHAR(32765) in the UDR edition (CALLS/10 or CALLS/2
+# calls). Side measurements compare a function with another reference than its
+# floor: BLOB_PARAM of each edition with an empty function of the same edition
+# that opens and reads its BLOB to the end (the server's share of the BLOB);
+# LOG_ERROR of each edition with one that opens a file beside the executable,
+# appends a line as long and closes it (the system's share); and STRIP_PREFIX
 # on 32,000 bytes with ib_udf's substr returning the same rest, the prefix
 # declared CSTRING(255) so that the server prepares no 32,767-byte argument
-# for it (substr takes two SMALLINTs there). A last
-# section measures what the declared size of a CSTRING costs the server, on
-# the floor library.
+# for it (substr takes two SMALLINTs there). A last section measures what the
+# declared size of a text costs the server, on the two floors.
 set -euo pipefail
-calls=${1:-1000000}
+calls=${1:-200000}
 rounds=${2:-10}
 top=$(cd "$(dirname "$0")/../.." && pwd)
 fbudf=/usr/lib/i386-linux-gnu/firebird/3.0/UDF
 
-lib=${VELMO_LIB:-$top/build/libvelmo.so}
-if [ ! -e "$lib" ]; then
-  cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$top/build" -j"$(nproc)" --target velmo >/dev/null
-fi
-lib=$(realpath "$lib")
+build=${VELMO_BENCH_BUILD:-$top/build-bench}
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMO_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target velmo velmo_udr velmo_floor velmo_udr_floor >/dev/null
+build=$(realpath "$build")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-engine-bench.XXXXXX")
 [ -n "${VELMO_BENCH_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 source "$top/tests/sql/firebird_env.sh"
-source "$top/bench/engine_clock.sh"
-firebird_env "$work" "$lib"
-g++ -m32 -O2 -fPIC -shared -fvisibility=hidden -Wall -Wextra -Werror \
-  -o "$work/udf/libvelmo_floor.so" "$top/bench/engine/floor.cpp" -lib_util
-# Firebird's own UDF folder is allowed too; the CPU clock file may be read.
+firebird_env "$work" "$build/libvelmo.so" "$build/libvelmo_udr.so"
+cp "$build/bench/libvelmo_floor.so" "$work/udf/"
+cp "$build/bench/libvelmo_udr_floor.so" "$work/udr/"
+# Firebird's own UDF folder is allowed too.
 sed -i -e "s|^UdfAccess = Restrict .*|UdfAccess = Restrict $work/udf;$fbudf|" \
   "$work/root/firebird.conf"
-echo "ExternalFileAccess = Restrict /proc/thread-self" >> "$work/root/firebird.conf"
 
 # ---- Declarations ------------------------------------------------------
 # The SQL names of sql/velmo.sql; a prefix before one of them in a statement
@@ -74,11 +78,26 @@ declare_as() {  # PREFIX MODULE [SIZE]: sql/velmo.sql renamed, optionally resize
 declare_as F_ libvelmo_floor > "$work/floor.sql"
 declare_as L_ libvelmo 32767 > "$work/long.sql"
 declare_as LF_ libvelmo_floor 32767 > "$work/long_floor.sql"
+# The UDR edition under R_ names (the UDF edition keeps the plain ones), its
+# floor (RF_), and both with every text VARCHAR(32765) (LR_, LRF_).
+declare_udr() {  # PREFIX MODULE [SIZE]: sql/velmo_udr.sql renamed, optionally resized
+  sed -e '/^-- velmo: already-declared check/,/^-- velmo: end of already-declared check/d' \
+      -e "s/^CREATE FUNCTION \([A-Z0-9_]*\)/CREATE FUNCTION $1\1/" \
+      -e "s/'velmo_udr!/'$2!/" \
+      ${3:+-e "s/VARCHAR([0-9]*)/VARCHAR($3)/g"} "$top/sql/velmo_udr.sql"
+}
+[ "$(grep -c '^CREATE FUNCTION' "$top/sql/velmo_udr.sql")" = 26 ] ||
+  { echo "expected 26 declarations in sql/velmo_udr.sql" >&2; exit 1; }
+declare_udr R_ velmo_udr > "$work/udr.sql"
+declare_udr RF_ velmo_udr_floor > "$work/udr_floor.sql"
+declare_udr LR_ velmo_udr 32765 > "$work/udr_long.sql"
+declare_udr LRF_ velmo_udr_floor 32765 > "$work/udr_long_floor.sql"
 prefixed() { sed -E "s/\\b($alt)\\(/$1\\1(/g" <<< "$2"; }
 
 cat > "$work/others.sql" <<'SQL'
 /* Firebird's own UDFs, declared as its ib_udf.sql and fbudf.sql declare them,
-   with the string sizes of the libvelmo function they are compared with. */
+   with the string sizes and character set of the libvelmo function they are
+   compared with. */
 DECLARE EXTERNAL FUNCTION IB_BIN_AND INTEGER, INTEGER RETURNS INTEGER BY VALUE
   ENTRY_POINT 'IB_UDF_bin_and' MODULE_NAME 'ib_udf';
 DECLARE EXTERNAL FUNCTION IB_BIN_OR INTEGER, INTEGER RETURNS INTEGER BY VALUE
@@ -87,17 +106,17 @@ DECLARE EXTERNAL FUNCTION IB_FLOOR DOUBLE PRECISION RETURNS DOUBLE PRECISION BY 
   ENTRY_POINT 'IB_UDF_floor' MODULE_NAME 'ib_udf';
 DECLARE EXTERNAL FUNCTION IB_FRAC DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE
   ENTRY_POINT 'IB_UDF_frac' MODULE_NAME 'ib_udf';
-DECLARE EXTERNAL FUNCTION IB_STRLEN CSTRING(1024) RETURNS INTEGER BY VALUE
+DECLARE EXTERNAL FUNCTION IB_STRLEN CSTRING(1024) CHARACTER SET WIN1251 RETURNS INTEGER BY VALUE
   ENTRY_POINT 'IB_UDF_strlen' MODULE_NAME 'ib_udf';
-DECLARE EXTERNAL FUNCTION IB_STRLEN_L CSTRING(32767) RETURNS INTEGER BY VALUE
+DECLARE EXTERNAL FUNCTION IB_STRLEN_L CSTRING(32767) CHARACTER SET WIN1251 RETURNS INTEGER BY VALUE
   ENTRY_POINT 'IB_UDF_strlen' MODULE_NAME 'ib_udf';
-DECLARE EXTERNAL FUNCTION IB_SUBSTR CSTRING(1024), SMALLINT, SMALLINT
-  RETURNS CSTRING(1024) FREE_IT ENTRY_POINT 'IB_UDF_substr' MODULE_NAME 'ib_udf';
-DECLARE EXTERNAL FUNCTION IB_SUBSTR_L CSTRING(32767), SMALLINT, SMALLINT
-  RETURNS CSTRING(32767) FREE_IT ENTRY_POINT 'IB_UDF_substr' MODULE_NAME 'ib_udf';
-DECLARE EXTERNAL FUNCTION IB_LOWER CSTRING(1024) RETURNS CSTRING(1024) FREE_IT
+DECLARE EXTERNAL FUNCTION IB_SUBSTR CSTRING(1024) CHARACTER SET WIN1251, SMALLINT, SMALLINT
+  RETURNS CSTRING(1024) CHARACTER SET WIN1251 FREE_IT ENTRY_POINT 'IB_UDF_substr' MODULE_NAME 'ib_udf';
+DECLARE EXTERNAL FUNCTION IB_SUBSTR_L CSTRING(32767) CHARACTER SET WIN1251, SMALLINT, SMALLINT
+  RETURNS CSTRING(32767) CHARACTER SET WIN1251 FREE_IT ENTRY_POINT 'IB_UDF_substr' MODULE_NAME 'ib_udf';
+DECLARE EXTERNAL FUNCTION IB_LOWER CSTRING(1024) CHARACTER SET WIN1251 RETURNS CSTRING(1024) CHARACTER SET WIN1251 FREE_IT
   ENTRY_POINT 'IB_UDF_lower' MODULE_NAME 'ib_udf';
-DECLARE EXTERNAL FUNCTION IB_LOWER_L CSTRING(32767) RETURNS CSTRING(32767) FREE_IT
+DECLARE EXTERNAL FUNCTION IB_LOWER_L CSTRING(32767) CHARACTER SET WIN1251 RETURNS CSTRING(32767) CHARACTER SET WIN1251 FREE_IT
   ENTRY_POINT 'IB_UDF_lower' MODULE_NAME 'ib_udf';
 DECLARE EXTERNAL FUNCTION FB_TRUNCATE NUMERIC(18) BY DESCRIPTOR, NUMERIC(18) BY DESCRIPTOR
   RETURNS PARAMETER 2 ENTRY_POINT 'fbtruncate' MODULE_NAME 'fbudf';
@@ -106,18 +125,33 @@ DECLARE EXTERNAL FUNCTION FB_ROUND NUMERIC(18, 4) BY DESCRIPTOR, NUMERIC(18, 4) 
 DECLARE EXTERNAL FUNCTION FB_SDOW TIMESTAMP, VARCHAR(5) RETURNS PARAMETER 2
   ENTRY_POINT 'SDOW' MODULE_NAME 'fbudf';
 SQL
-# The side measurements (kind X below): an empty UDF that reads its BLOB to
-# the end, and STRIP_PREFIX with its prefix declared CSTRING(255).
+# The side measurements (kind X below): in each edition an empty function
+# that reads its BLOB to the end and one that appends a line to a file, with
+# BLOB_PARAM's and LOG_ERROR's declarations; STRIP_PREFIX with its prefix
+# declared CSTRING(255). And the clock.
 cat >> "$work/others.sql" <<'SQL'
 DECLARE EXTERNAL FUNCTION X_READ_BLOB CSTRING(255), BLOB RETURNS CSTRING(1024) FREE_IT
   ENTRY_POINT 'ReadBlobOnly' MODULE_NAME 'libvelmo_floor';
-DECLARE EXTERNAL FUNCTION X_STRIP_PREFIX CSTRING(32767), CSTRING(255)
-  RETURNS CSTRING(32767) FREE_IT ENTRY_POINT 'GetPostfix' MODULE_NAME 'libvelmo';
+DECLARE EXTERNAL FUNCTION X_APPEND CSTRING(1024) CHARACTER SET WIN1251 RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'AppendOnly' MODULE_NAME 'libvelmo_floor';
+CREATE FUNCTION X_UDR_READ_BLOB (PARAM_NAME VARCHAR(255), SETTINGS BLOB) RETURNS VARCHAR(1024)
+  EXTERNAL NAME 'velmo_udr_floor!ReadBlobOnly' ENGINE UDR;
+CREATE FUNCTION X_UDR_READ_BLOB_INFO (PARAM_NAME VARCHAR(255), SETTINGS BLOB) RETURNS VARCHAR(1024)
+  EXTERNAL NAME 'velmo_udr_floor!ReadBlobAndInfo' ENGINE UDR;
+CREATE FUNCTION X_UDR_APPEND (MESSAGE VARCHAR(1024) CHARACTER SET WIN1251) RETURNS INTEGER
+  EXTERNAL NAME 'velmo_udr_floor!AppendOnly' ENGINE UDR;
+CREATE FUNCTION BENCH_CPU_NS () RETURNS BIGINT
+  EXTERNAL NAME 'velmo_udr_floor!ThreadCpuNs' ENGINE UDR;
+DECLARE EXTERNAL FUNCTION X_STRIP_PREFIX CSTRING(32767) CHARACTER SET WIN1251, CSTRING(255) CHARACTER SET WIN1251
+  RETURNS CSTRING(32767) CHARACTER SET WIN1251 FREE_IT ENTRY_POINT 'GetPostfix' MODULE_NAME 'libvelmo';
 SQL
 # The declared-size study: one CSTRING(n) argument, one CSTRING(n) FREE_IT
-# result, and an in-place CSTRING(n) RETURNS CSTRING(n), all on the floor.
+# result, and an in-place CSTRING(n) RETURNS CSTRING(n), all on the UDF
+# floor; the same with VARCHAR(n) CHARACTER SET NONE on the UDR floor
+# (VARCHAR ends at 32765).
 sizes="255 1024 4096 32767"
 for n in $sizes; do
+  v=$(( n > 32765 ? 32765 : n ))
   cat <<SQL
 DECLARE EXTERNAL FUNCTION S_ARG_$n CSTRING($n) RETURNS INTEGER BY VALUE
   ENTRY_POINT 'StrLength' MODULE_NAME 'libvelmo_floor';
@@ -125,6 +159,12 @@ DECLARE EXTERNAL FUNCTION S_RES_$n INTEGER RETURNS CSTRING($n) FREE_IT
   ENTRY_POINT 'SubStr' MODULE_NAME 'libvelmo_floor';
 DECLARE EXTERNAL FUNCTION S_INP_$n CSTRING($n) RETURNS CSTRING($n)
   ENTRY_POINT 'UpperCase' MODULE_NAME 'libvelmo_floor';
+CREATE FUNCTION RS_ARG_$n (S VARCHAR($v) CHARACTER SET NONE) RETURNS INTEGER
+  EXTERNAL NAME 'velmo_udr_floor!StrLength' ENGINE UDR;
+CREATE FUNCTION RS_RES_$n (A INTEGER) RETURNS VARCHAR($v) CHARACTER SET NONE
+  EXTERNAL NAME 'velmo_udr_floor!SubStr' ENGINE UDR;
+CREATE FUNCTION RS_INP_$n (S VARCHAR($v) CHARACTER SET NONE) RETURNS VARCHAR($v) CHARACTER SET NONE
+  EXTERNAL NAME 'velmo_udr_floor!UpperCase' ENGINE UDR;
 SQL
 done > "$work/sizes.sql"
 
@@ -135,26 +175,34 @@ INPUT '$top/sql/velmo.sql';
 INPUT '$work/floor.sql';
 INPUT '$work/long.sql';
 INPUT '$work/long_floor.sql';
+INPUT '$work/udr.sql';
+INPUT '$work/udr_floor.sql';
+INPUT '$work/udr_long.sql';
+INPUT '$work/udr_long_floor.sql';
 INPUT '$work/others.sql';
 INPUT '$work/sizes.sql';
-CREATE TABLE cpu_clock EXTERNAL FILE '/proc/thread-self/schedstat' (c CHAR(1));
 COMMIT;
 SQL
 (cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
 
-# The clock: nanoseconds of CPU time of the engine thread, or of the wall clock.
-engine_clock "$work" "$work/bench.fdb"
+# The clock: nanoseconds of CPU time of the engine's thread.
+clock="t = BENCH_CPU_NS();"
 
 # ---- Cases ----------------------------------------------------------------
-# kind#label#calls divisor#setup#libvelmo statement#ib_udf statement#built-in statement
+# kind#label#calls divisor#setup#UDF statement#ib_udf statement#built-in statement
+# The texts are passed in variables of CHARACTER SET WIN1251, the set most of
+# the functions declare: a UDR function's text argument in another set than
+# its variable's is checked character by character by the engine on every
+# call (a NONE text passed to a WIN1251 VARCHAR: about 1.4 ns a byte), which
+# the UDF edition's CSTRING is not; a side measurement shows that cost.
 # kind S: short inputs (the demo's), 1024-byte variables; kind L: 32,000-byte
-# strings through the CSTRING(32767) declarations (L_ before each name);
-# kind Z: the declared-size study (floor only).
-# The floor statement is the libvelmo statement with F_ (or LF_) names. The
-# two control rows call the floor in both columns: their ratio shows how far
-# the method itself is from 1 in this run. The calls divisor gives fewer calls
-# to the slow cases; each round's loop stays well above the clock's step
-# (the CPU clock advances in scheduler ticks of a few milliseconds).
+# strings through the 32,767/32,765-byte declarations (L_ before each name);
+# kind X: side measurements; kind Z: the declared-size study (floors only).
+# The statement is written with the SQL names; the UDF floor's has F_ (LF_)
+# before them, the UDR edition's R_ (LR_), the UDR floor's RF_ (LRF_). The
+# two control rows call a floor in both its columns: their ratio shows how
+# far the method itself is from 1 in this run. The calls divisor gives fewer
+# calls to the slow cases.
 cases=$(cat <<'CASES'
 S#control: floor#1#a = 5; b = 2;#ri = F_FLAG_BIT(a, b);##
 S#control: floor str#1#s = 'abcdef'; a = 2; b = 3;#rs = F_SUB_STR(s, a, b);##
@@ -199,15 +247,26 @@ L#KEY_SERIES#2#s = LPAD('', 32000, 'z0121234');#ri = KEY_SERIES(s);##
 L#FIXED_PASSWORD#2#s = LPAD('', 32000, 'any text');#rs = FIXED_PASSWORD(s);##
 CASES
 )
-# Kind X: side measurements, libvelmo (as written, no prefix added) against
-# another reference than the floor, given in the ib_udf field; 32,765-byte
-# variables.
-cases+=$'\n'"X#BLOB_PARAM against an empty UDF that reads the BLOB#1#s = 'b'; bl = 'a=1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b=2';#rs = BLOB_PARAM(s, bl);#rs = X_READ_BLOB(s, bl);#"
+# Kind X: side measurements, a function as written (no prefix added) in the
+# UDF column against another reference than its floor in the floor column,
+# given in the ib_udf field; 32,765-byte variables.
+blob_setup="s = 'b'; bl = 'a=1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b=2';"
+log_setup="s = 'bench: tariff 12 has no price';"
+cases+=$'\n'"X#BLOB_PARAM, UDF, against an empty UDF that reads the BLOB#1#$blob_setup#rs = BLOB_PARAM(s, bl);#rs = X_READ_BLOB(s, bl);#"
+cases+=$'\n'"X#BLOB_PARAM, UDR, against an empty UDR function that reads the BLOB#1#$blob_setup#rs = R_BLOB_PARAM(s, bl);#rs = X_UDR_READ_BLOB(s, bl);#"
+cases+=$'\n'"X#BLOB_PARAM, UDR, against one that also asks the longest segment#1#$blob_setup#rs = R_BLOB_PARAM(s, bl);#rs = X_UDR_READ_BLOB_INFO(s, bl);#"
+cases+=$'\n'"X#LOG_ERROR, UDF, against an empty UDF that appends a line to a file#10#$log_setup#ri = LOG_ERROR(s);#ri = X_APPEND(s);#"
+cases+=$'\n'"X#LOG_ERROR, UDR, against an empty UDR function that appends a line#10#$log_setup#ri = R_LOG_ERROR(s);#ri = X_UDR_APPEND(s);#"
+long_setup="s = LPAD('', 32000, 'Hello, World ');"
+cases+=$'\n'"X#STR_LENGTH, UDF, 32,000 bytes from a NONE variable, against from a WIN1251 one#2#$long_setup#ri = L_STR_LENGTH(sn);#ri = L_STR_LENGTH(s);#"
+cases+=$'\n'"X#STR_LENGTH, UDR, 32,000 bytes from a NONE variable, against from a WIN1251 one#2#$long_setup#ri = LR_STR_LENGTH(sn);#ri = LR_STR_LENGTH(s);#"
 cases+=$'\n'"X#STRIP_PREFIX, 32,000 bytes, prefix CSTRING(255), against ib_udf substr#10#s = LPAD('', 32000, 'Hello, World '); p = 'Hello, '; a = CHAR_LENGTH(p) + 1; b = 32767;#rs = X_STRIP_PREFIX(s, p);#rs = IB_SUBSTR_L(s, a, b);#"
+# Kind Z: the UDF floor's statement in the UDF field, the UDR floor's in the
+# ib_udf field.
 for n in $sizes; do
-  cases+=$'\n'"Z#argument CSTRING($n)#4#s = 'tariff';#ri = S_ARG_$n(s);##"
-  cases+=$'\n'"Z#FREE_IT result CSTRING($n)#4#a = 1;#rs = S_RES_$n(a);##"
-  cases+=$'\n'"Z#in place CSTRING($n)#4#s = 'tariff';#rs = S_INP_$n(s);##"
+  cases+=$'\n'"Z#argument $n#4#s = 'tariff';#ri = S_ARG_$n(s);#ri = RS_ARG_$n(s);#"
+  cases+=$'\n'"Z#new result $n#4#a = 1;#rs = S_RES_$n(a);#rs = RS_RES_$n(a);#"
+  cases+=$'\n'"Z#in place $n#4#s = 'tariff';#rs = S_INP_$n(s);#rs = RS_INP_$n(s);#"
 done
 
 # One EXECUTE BLOCK per case. It runs ROUNDS rounds; in each, the empty loop
@@ -222,48 +281,57 @@ loop() {  # NAME STATEMENT: a timed loop whose time lands in variable NAME
     $clock $1 = t - t0;
 SQL
 }
-block() {  # KIND LABEL DIVISOR SETUP VELMO IBUDF BUILTIN
-  local kind=$1 label=$2 per=$(( calls / $3 / rounds )) width=1024 pre= fpre=F_ lfloor velmo=
-  local ibudf=$6 builtin=$7
+block() {  # KIND LABEL DIVISOR SETUP STATEMENT IBUDF BUILTIN
+  local kind=$1 label=$2 per=$(( calls / $3 / rounds )) width=1024
+  local ibudf=$6 builtin=$7 ffloor udf ufloor= udr=
   [ "$per" -ge 1 ] || per=1
   case $kind in
-    L) width=32765 pre=L_ fpre=LF_ ;;
-    X) width=32765 ;;
+    S) ffloor=$(prefixed F_ "$5") udf=$5 ufloor=$(prefixed RF_ "$5") udr=$(prefixed R_ "$5") ;;
+    L) width=32765 ffloor=$(prefixed LF_ "$5") udf=$(prefixed L_ "$5")
+       ufloor=$(prefixed LRF_ "$5") udr=$(prefixed LR_ "$5") ;;
+    X) width=32765 ffloor=$6 udf=$5 ibudf= ;;  # the reference stands in the floor's column
+    Z) ffloor=$5 udf= ufloor=$6 ibudf= ;;
   esac
-  case $kind in
-    Z) lfloor=$5 ;;
-    X) lfloor=$6 velmo=$5 ibudf= ;;  # the reference stands in the floor's column
-    *) lfloor=$(prefixed "$fpre" "$5"); velmo=$(prefixed "$pre" "$5") ;;
-  esac
+  # The control rows: the UDR floor against itself, too.
+  if [[ $label == control* ]]; then ufloor=$(sed -E 's/\bF_/RF_/g' <<< "$5") udr=$ufloor; fi
   local forward backward
   forward="$(loop e "ri = a;")
-$(loop f "$lfloor")
-$(loop v "$velmo")
+$(loop f "$ffloor")
+$(loop v "$udf")
 $(loop ib "$ibudf")
-$(loop bi "$builtin")"
-  backward="$(loop bi "$builtin")
+$(loop bi "$builtin")
+$(loop uf "$ufloor")
+$(loop u "$udr")"
+  backward="$(loop u "$udr")
+$(loop uf "$ufloor")
+$(loop bi "$builtin")
 $(loop ib "$ibudf")
-$(loop v "$velmo")
-$(loop f "$lfloor")
+$(loop v "$udf")
+$(loop f "$ffloor")
 $(loop e "ri = a;")"
   cat <<SQL
 EXECUTE BLOCK RETURNS (line VARCHAR(300)) AS
   DECLARE n INTEGER = $per; DECLARE i INTEGER; DECLARE r INTEGER = 0;
-  DECLARE t BIGINT; DECLARE t0 BIGINT; DECLARE clk VARCHAR(64);
+  DECLARE t BIGINT; DECLARE t0 BIGINT;
   DECLARE e BIGINT; DECLARE f BIGINT; DECLARE v BIGINT; DECLARE ib BIGINT; DECLARE bi BIGINT;
+  DECLARE uf BIGINT; DECLARE u BIGINT;
   DECLARE a INTEGER; DECLARE b INTEGER; DECLARE c INTEGER; DECLARE x DOUBLE PRECISION;
   DECLARE t1 TIMESTAMP; DECLARE t2 TIMESTAMP; DECLARE bl BLOB SUB_TYPE TEXT;
-  DECLARE s VARCHAR($width); DECLARE p VARCHAR($width);
-  DECLARE ri INTEGER; DECLARE rd DOUBLE PRECISION; DECLARE rn NUMERIC(18, 4); DECLARE rs VARCHAR($width);
+  DECLARE s VARCHAR($width) CHARACTER SET WIN1251; DECLARE p VARCHAR($width) CHARACTER SET WIN1251;
+  DECLARE sn VARCHAR($width) CHARACTER SET NONE;
+  DECLARE ri INTEGER; DECLARE rd DOUBLE PRECISION; DECLARE rn NUMERIC(18, 4);
+  DECLARE rs VARCHAR($width) CHARACTER SET WIN1251;
 BEGIN
   $4
+  sn = s;
   WHILE (r < $rounds) DO BEGIN
   IF (MOD(r, 2) = 0) THEN BEGIN
 $forward
   END ELSE BEGIN
 $backward
   END
-  line = '$kind|$label|' || n || '|' || r || '|' || e || '|' || f || '|' || v || '|' || ib || '|' || bi;
+  line = '$kind|$label|' || n || '|' || r || '|' || e || '|' || f || '|' || v || '|' || ib || '|' || bi
+         || '|' || uf || '|' || u;
   SUSPEND;
   r = r + 1;
   END
@@ -282,9 +350,9 @@ SQL
   echo "SET TERM ;^"
 } > "$work/bench.sql"
 
-echo "libvelmo: $lib"
+echo "build: $build (libvelmo.so, libvelmo_udr.so, bench/libvelmo_floor.so, bench/libvelmo_udr_floor.so)"
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) processors; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "clock: $clock_kind"
+echo "clock: CPU time of the engine's thread"
 echo "$calls calls per function on short inputs (fewer where the calls column says so), in $rounds rounds"
 start=$(date +%s)
 (cd "$work" && timeout -k 5 3600 "$work/bin/isql-fb" -q "$work/bench.fdb" -i "$work/bench.sql") |
@@ -295,59 +363,81 @@ echo
 
 # ---- Report -------------------------------------------------------------------
 # Each loop's fastest round (noise from other processes only ever adds time),
-# minus the empty loop's fastest round, per call. Ratios: libvelmo / floor,
-# target at most 1.05 on short inputs and 1.5 on long ones; libvelmo /
-# ib_udf, target at most 1. The built-in is shown for scale.
-awk -F'|' -v rounds="$rounds" '
+# minus the empty loop's fastest round, in nanoseconds per call. Targets:
+#   UDF edition: at most 1.05 x its floor on short inputs and 1.5 x on
+#     32,000-byte strings; not slower than the ib_udf/fbudf function.
+#   UDR edition: at most 1.10 x its floor and 0.35 x the UDF edition on
+#     short inputs; on 32,000-byte strings not slower than the UDF edition.
+# The built-in is shown for scale.
+awk -F'|' '
   function m(a, b) { return (a == "" || b < a) ? b : a }
+  function ns(k, c) { return (best[k, c] - best[k, 5]) / n[k] }
+  function ratio(a, b) { return (b > 0) ? a / b : 0 }
+  function absdiff1(r) { return (r > 1) ? r - 1 : 1 - r }
   {
     k = $1 "|" $2
     if (!(k in n)) order[++cnt] = k
     if ($2 ~ /^control/) control[k] = 1
     n[k] = $3; rc[k]++
-    for (c = 5; c <= 9; c++) best[k, c] = ($(c) < 0) ? -1 : m(best[k, c], $(c))
+    for (c = 5; c <= 11; c++) best[k, c] = ($(c) < 0) ? -1 : m(best[k, c], $(c))
   }
   END {
-    # The control rows compare the floor with itself: how far their ratio
-    # is from 1 is the noise of this run, below which nothing is told apart.
-    noise = 0
+    # The control rows compare a floor with itself: how far their ratio is
+    # from 1 is the noise of this run, below which nothing is told apart.
+    noise_udf = 0; noise_udr = 0
     for (k in control) {
-      d = (best[k, 7] - best[k, 5]) / (best[k, 6] - best[k, 5]) - 1
-      if (d < 0) d = -d
-      if (d > noise) noise = d
+      d = absdiff1(ratio(ns(k, 7), ns(k, 6))); if (d > noise_udf) noise_udf = d
+      d = absdiff1(ratio(ns(k, 11), ns(k, 10))); if (d > noise_udr) noise_udr = d
     }
+    fmt = "%-16s %7s %6s %6s %6s %6s %5s %6s %6s %6s %5s %6s  %-14s %s\n"
     for (i = 1; i <= cnt; i++) {
       k = order[i]; split(k, kl, "|"); kind = kl[1]; label = kl[2]
       calls = n[k] * rc[k]
       if (kind != last) {
-        if (kind == "S") print "Short inputs (the demo'"'"'s values); us per call net of the empty loop"
-        if (kind == "S") printf "Noise of this run (control rows, the floor against itself): %.1f%%\n", noise * 100
-        if (kind == "L") print "\n32,000-byte strings through CSTRING(32767) declarations"
-        if (kind == "X") print "\nSide measurements: libvelmo against another reference; us per call net of the empty loop"
-        if (kind == "X") printf "%-72s %8s %9s %8s %8s\n", "measurement", "calls", "reference", "libvelmo", "ratio"
-        if (kind == "Z") print "\nDeclared size, on the floor library with a 6-byte text; us per call net of the empty loop"
-        if (kind == "Z") printf "%-28s %8s %8s\n", "declaration", "calls", "floor"
-        if (kind == "S" || kind == "L")
-          printf "%-18s %8s %8s %8s %8s %8s %8s %8s  %s\n", "function", "calls", "floor", "libvelmo", "x floor", "ib/fbudf", "x ib", "built-in", "target"
+        if (kind == "S") {
+          print "Short inputs (the demo'"'"'s values); ns per call net of the empty loop"
+          printf "Noise of this run (control rows, a floor against itself): UDF %.1f%%, UDR %.1f%%\n", noise_udf * 100, noise_udr * 100
+        }
+        if (kind == "L") print "\n32,000-byte strings through CSTRING(32767) / VARCHAR(32765) declarations"
+        if (kind == "S" || kind == "L") {
+          printf fmt, "", "", "UDF", "", "x UDF", "ib/", "x ib", "UDR", "", "x UDR", "x", "built-", "UDF", "UDR"
+          printf fmt, "function", "calls", "floor", "UDF", "floor", "fbudf", "", "floor", "UDR", "floor", "UDF", "in", "target", "target"
+        }
+        if (kind == "X") {
+          print "\nSide measurements: a function against another reference; ns per call net of the empty loop"
+          printf "%-72s %7s %9s %8s %6s\n", "measurement", "calls", "reference", "function", "ratio"
+        }
+        if (kind == "Z") {
+          print "\nDeclared size of a text (UDF: CSTRING(n), UDR: VARCHAR(n), 32765 at most), a 6-byte text, on the floors; ns per call"
+          printf "%-20s %7s %9s %9s\n", "declaration", "calls", "UDF floor", "UDR floor"
+        }
         last = kind
       }
-      e = best[k, 5]
-      f = (best[k, 6] - e) / n[k] / 1000
-      if (kind == "Z") { printf "%-28s %8d %8.3f\n", label, calls, f; continue }
+      if (kind == "Z") { printf "%-20s %7d %9.0f %9.0f\n", label, calls, ns(k, 6), ns(k, 10); continue }
       if (kind == "X") {
-        v = (best[k, 7] - e) / n[k] / 1000
-        printf "%-72s %8d %9.3f %8.3f %8.3f\n", label, calls, f, v, (f > 0) ? v / f : 0
+        printf "%-72s %7d %9.0f %8.0f %6.3f\n", label, calls, ns(k, 6), ns(k, 7), ratio(ns(k, 7), ns(k, 6))
         continue
       }
-      v = (best[k, 7] - e) / n[k] / 1000
-      rf = (f > 0) ? v / f : 0
-      ib = ""; rib = ""; bi = ""
-      if (best[k, 8] >= 0) { ibv = (best[k, 8] - e) / n[k] / 1000; ib = sprintf("%8.3f", ibv); rib = (ibv > 0) ? v / ibv : 0 }
-      if (best[k, 9] >= 0) bi = sprintf("%8.3f", (best[k, 9] - e) / n[k] / 1000)
-      lim = (kind == "S") ? 1.05 : 1.5
-      verdict = (rf <= lim) ? "met" : "MISSED"
-      if (rib != "" && rib > 1 + noise) verdict = verdict ", SLOWER than ib/fbudf"
-      else if (rib != "" && rib > 1) verdict = verdict ", same as ib/fbudf within noise"
-      printf "%-18s %8d %8.3f %8.3f %8.3f %8s %8s %8s  x%.2f %s\n", label, calls, f, v, rf, ib, (rib == "" ? "" : sprintf("%8.3f", rib)), bi, lim, verdict
+      ff = ns(k, 6); fv = ns(k, 7); uf = ns(k, 10); uv = ns(k, 11)
+      rf = ratio(fv, ff); ruf = ratio(uv, uf); rud = ratio(uv, fv)
+      ib = ""; rib = ""; bi = ""; xud = ""; t_udf = ""; t_udr = ""
+      if (best[k, 8] >= 0) { ibv = ns(k, 8); ib = sprintf("%.0f", ibv); rib = sprintf("%.3f", ratio(fv, ibv)) }
+      if (best[k, 9] >= 0) bi = sprintf("%.0f", ns(k, 9))
+      if (label !~ /^control/) {
+        xud = sprintf("%.3f", rud)
+        lim = (kind == "S") ? 1.05 : 1.5
+        t_udf = (rf <= lim) ? "met" : "MISSED x" lim
+        if (rib != "" && rib + 0 > 1 + noise_udf) t_udf = t_udf ", >ib"
+        if (kind == "S") {
+          t_udr = (ruf <= 1.10) ? "met" : "MISSED x1.10"
+          if (rud > 0.35) t_udr = t_udr ((t_udr == "met") ? "" : ",") " MISSED 0.35 UDF"
+          sub(/^met /, "", t_udr)
+        } else {
+          t_udr = (rud <= 1) ? "met" : (rud <= 1 + noise_udr) ? "within noise" : "MISSED: slower than UDF"
+        }
+      }
+      printf fmt, label, calls, sprintf("%.0f", ff), sprintf("%.0f", fv), sprintf("%.3f", rf), ib, \
+             (rib == "" ? "" : sprintf("%.2f", rib)), sprintf("%.0f", uf), sprintf("%.0f", uv), \
+             sprintf("%.3f", ruf), xud, bi, t_udf, t_udr
     }
   }' "$work/raw"
