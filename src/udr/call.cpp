@@ -48,14 +48,17 @@ DateTime Call::Timestamp(unsigned arg) const noexcept {
   return value;
 }
 
-std::string_view Call::Text(unsigned arg) const noexcept {
+std::string_view Call::Text(unsigned arg) const noexcept { return TextPrefix(arg, layout_.args[arg].length); }
+
+std::string_view Call::TextPrefix(unsigned arg, std::size_t limit) const noexcept {
   if (IsNull(arg)) return {};
   const Slot& slot = layout_.args[arg];
   std::uint16_t size;
   std::memcpy(&size, in_ + slot.offset, sizeof size);
   // The engine never sends more than the declared bytes; a length word that
   // says more is not believed.
-  const std::size_t length = size < slot.length ? size : slot.length;
+  std::size_t length = size < slot.length ? size : slot.length;
+  if (length > limit) length = limit;
   const char* bytes = reinterpret_cast<const char*>(in_ + slot.offset + sizeof size);
   const void* nul = std::memchr(bytes, '\0', length);
   return {bytes, nul == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(nul) - bytes)};

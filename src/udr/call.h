@@ -37,6 +37,9 @@ class Call {
   double Double(unsigned arg) const noexcept;         // NULL: 0
   DateTime Timestamp(unsigned arg) const noexcept;    // NULL: {0, 0}
   std::string_view Text(unsigned arg) const noexcept; // NULL: ''; up to the first NUL
+  // The same as Text(arg).substr(0, limit), for the bodies that read no
+  // further: the bytes past `limit` are not scanned for a NUL.
+  std::string_view TextPrefix(unsigned arg, std::size_t limit) const noexcept;
   ISC_QUAD BlobId(unsigned arg) const noexcept;       // NULL: {0, 0}; ask IsNull first
 
   void ReturnNull() noexcept;

@@ -13,13 +13,14 @@ namespace {
 
 constexpr Kind kTxt = Kind::kText;
 
-// The first `n` bytes of `text` (fewer when it is shorter) as a
-// NUL-terminated string in `out`, for the bodies that read no further.
+// The first N - 1 bytes of text argument `arg` (fewer when it is shorter or
+// has a NUL among them) as a NUL-terminated string in `out`, for the bodies
+// that read no further; the rest of a long text is not even scanned.
 template <std::size_t N>
-char* Prefix(std::string_view text, char (&out)[N]) noexcept {
-  const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
+char* Prefix(const Call& c, unsigned arg, char (&out)[N]) noexcept {
+  const std::string_view text = c.TextPrefix(arg, N - 1);
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
   return out;
 }
 
@@ -28,14 +29,14 @@ constexpr Definition kCodes[] = {
     Define("GetKeyGen", Kind::kInteger, {kTxt},
            [](Call& c) {
              char key[9];
-             c.ReturnInteger(GetKeyGen(Prefix(c.Text(0), key)));
+             c.ReturnInteger(GetKeyGen(Prefix(c, 0, key)));
            }),
     // YieldPassword decides on the first 4 bytes and writes 5 ("mivt" and
     // its NUL) over the buffer it rewrites; the result is the string it leaves.
     Define("YieldPassword", kTxt, {kTxt},
            [](Call& c) {
              char buffer[5];
-             c.ReturnText(YieldPassword(Prefix(c.Text(0), buffer)));
+             c.ReturnText(YieldPassword(Prefix(c, 0, buffer)));
            }),
     // The log lies beside the server's executable; its path and the time-zone
     // offset were recorded when the module was loaded.

@@ -402,6 +402,10 @@ TEST(Messages, ArgumentsArriveAsTheUdfEditionReceivesThem) {
        {Text("abcd")}, "mivt", {}},
       {"FIXED_PASSWORD: 3 bytes before the NUL", "YieldPassword", {fake::Varchar(255, kWin1251)},
        fake::Varchar(255, kWin1251), {Text(std::string("abc\0def", 7))}, "", {}},
+      {"FIXED_PASSWORD: a NUL after 4 bytes", "YieldPassword", {fake::Varchar(255, kWin1251)},
+       fake::Varchar(255, kWin1251), {Text(std::string("abcd\0", 5))}, "mivt", {}},
+      {"KEY_SERIES: a NUL after 8 bytes", "GetKeyGen", {fake::Varchar(255, kWin1251)}, fake::Integer(),
+       {Text(std::string("z0121234\0" "9", 10))}, {}, 127},
       {"ATTR_KIND: a keyword cut at its NUL", "BIN_BIT", {t255}, fake::Integer(), {Text(std::string("KCID\0x", 6))}, {}, 2},
   };
   for (const Case& c : cases) {
