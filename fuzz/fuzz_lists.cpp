@@ -78,11 +78,16 @@ void CheckItem(const std::string& list, const std::vector<velmo::CommaItem>& ite
   const std::string got = fuzz::TakeResult(GetCommaText(list.c_str(), &index), before, is_null);
   FUZZ_CHECK(is_null == expected.empty(), "GetCommaText is null exactly for a missing or empty item");
   FUZZ_CHECK(got == expected, "GetCommaText of i is item i of the split");
-  // The other ways to the same item by name: the cursor started afresh at
-  // each item, and the earlier walk with one cursor.
-  std::string storage;
-  const std::string_view by = velmo::lists_detail::GetCommaTextBy(list, index, false, storage);
-  FUZZ_CHECK(by == expected, "the item-by-item skip finds the same item");
+  // The other ways to the same item by name: each path (the plain one steps
+  // the cursor from item to item, the others count starts on byte masks),
+  // and the earlier walk with one cursor.
+  namespace d = velmo::lists_detail;
+  for (const d::ListPath path : {d::ListPath::kPlain, d::ListPath::kSse2, d::ListPath::kAvx2}) {
+    if (!d::PathAvailable(path)) continue;
+    std::string storage;
+    const std::string_view by = d::GetCommaTextOn(path, list, index, storage);
+    FUZZ_CHECK(by == expected, "every path finds the same item");
+  }
   std::string walk_storage;
   const std::string_view walk = velmo::reference::GetCommaTextWalk(list, index, walk_storage);
   FUZZ_CHECK(walk == expected, "the earlier walk finds the same item");

@@ -1,8 +1,8 @@
 // The vector kernels of the comma-list functions, one file per instruction
 // set, each compiled with that set's flags (src/lists/CMakeLists.txt):
-//   kernels_sse2.cpp         -msse2           ItemEndSse2, IncludeSearchSse2
-//   kernels_sse2_popcnt.cpp  -msse2 -mpopcnt  CountStartsSse2
-//   kernels_avx2.cpp         -mavx2           IncludeSearchAvx2
+//   kernels_sse2.cpp         -msse2           ItemEndSse2, IncludeSearchSse2, CountStartsSse2
+//   kernels_sse2_popcnt.cpp  -msse2 -mpopcnt  CountStartsSse2Popcnt
+//   kernels_avx2.cpp         -mavx2 -mpopcnt  IncludeSearchAvx2, CountStartsAvx2
 // The rule, the plain paths and the choice of a kernel at run time are in
 // lists/split.cpp and lists/lookups.cpp, compiled for the plain processor;
 // they call a kernel only where cpu::Supported() reports its instruction set.
@@ -12,7 +12,8 @@
 // as weak copies that the linker may pick for the whole library, the plain
 // path included, which would then stop with an illegal instruction on an older
 // processor. So the kernel files, and the headers they include (this one,
-// lists/list_bytes.h, lists/include_search.h), use no C++ standard library type
+// lists/list_bytes.h, lists/include_search.h, lists/list_blocks.h,
+// lists/list_blocks_sse2.h), use no C++ standard library type
 // or inline function and never include split.h or lookups.h: a kernel takes
 // raw pointers and sizes and answers with numbers and out-parameters.
 // Everything a kernel file defines is in namespace velmo::kernels, and the
@@ -20,7 +21,7 @@
 // has its own copy built with its own instruction set. Kernels are leaf
 // functions: where a kernel cannot answer it says so, and the rule side that
 // called it takes the plain path. Each call of a kernel is one call from the
-// rule side (the cursor, GetCommaTextBy, the inline IsIncludeSse2 and
+// rule side (the cursor, GetCommaTextOn, the inline IsIncludeSse2 and
 // IsIncludeAvx2 of lists/lookups.h): on i386 every further frame in between
 // costs its stack realignment and register saves, a few nanoseconds a call.
 #pragma once
@@ -46,13 +47,22 @@ std::size_t ItemEndSse2(const char* s, std::size_t p, std::size_t n) noexcept;
 // ---- GetCommaText (lists/lookups.cpp) -----------------------------------------
 
 // Counts item starts in s[0..n) from `start`, the start of item `item`
-// (< index), while whole blocks of 32 bytes remain. Returns with item == index
-// and `start` its start, or with the last start it counted (it may be the one
-// it was given) where the count stops: near the end of the text, or at a
-// quoted item it cannot close within a block; the cursor goes on from there.
-// Needs SSE2 and POPCNT.
-void CountStartsSse2(const char* s, std::size_t n, std::size_t& start, std::int32_t& item,
-                     std::int32_t index) noexcept;
+// (<= index), 32 bytes at a time, on bit masks of the bytes, quoted items
+// included (lists/list_blocks.h says how). Answers
+inline constexpr int kCountFound = 0;    // `start` is the start of item `index`
+inline constexpr int kCountNoItem = 1;   // the list has no item `index`, or it is the
+                                         // empty last item: the answer is empty
+inline constexpr int kCountStopped = 2;  // a quote inside an unquoted item: `start` and
+                                         // `item` are the last start counted before its
+                                         // block (it may be the one given); the cursor
+                                         // goes on from there
+// The same count three ways: SSE2 alone, SSE2 and POPCNT, AVX2 and POPCNT.
+int CountStartsSse2(const char* s, std::size_t n, std::size_t& start, std::int32_t& item,
+                    std::int32_t index) noexcept;
+int CountStartsSse2Popcnt(const char* s, std::size_t n, std::size_t& start, std::int32_t& item,
+                          std::int32_t index) noexcept;
+int CountStartsAvx2(const char* s, std::size_t n, std::size_t& start, std::int32_t& item,
+                    std::int32_t index) noexcept;
 
 // ---- IsInclude (lists/lookups.cpp) --------------------------------------------
 

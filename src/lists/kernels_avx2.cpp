@@ -1,7 +1,10 @@
-// The list kernel that needs AVX2, compiled with -mavx2: the 32-byte IN_LIST
-// search. It runs only where cpu::Supported().avx2 holds (lists/kernels.h).
+// The list kernels that need AVX2, compiled with -mavx2 -mpopcnt: the 32-byte
+// IN_LIST search and GetCommaText's count of item starts. They run only where
+// cpu::Supported() reports AVX2 (and, for the count, POPCNT; lists/kernels.h).
 #include "lists/include_search.h"
 #include "lists/kernels.h"
+#include "lists/list_blocks.h"
+#include "lists/list_bytes.h"
 
 #include <immintrin.h>
 
@@ -26,7 +29,33 @@ struct Avx2 {
   }
 };
 
+// The masks of a 32-byte block for the count of item starts: one load.
+struct Avx2Count {
+  static ByteMasks Classify(const char* p) noexcept {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    // Blanks are the bytes above 0 and below kLastBlank + 1 as signed bytes.
+    const __m256i blank =
+        _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_setzero_si256()),
+                         _mm256_cmpgt_epi8(_mm256_set1_epi8(list_bytes::kLastBlank + 1), x));
+    ByteMasks m;
+    m.blank = static_cast<std::uint32_t>(_mm256_movemask_epi8(blank));
+    m.comma = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(list_bytes::kComma))));
+    m.quote = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(list_bytes::kQuote))));
+    return m;
+  }
+  static unsigned Popcount(std::uint32_t x) noexcept {
+    return static_cast<unsigned>(__builtin_popcount(x));
+  }
+};
+
 }  // namespace
+
+int CountStartsAvx2(const char* s, std::size_t n, std::size_t& start, std::int32_t& item,
+                    std::int32_t index) noexcept {
+  return CountStarts<Avx2Count>(s, n, start, item, index);
+}
 
 int IncludeSearchAvx2(const char* needle, std::size_t m, const char* s, std::size_t n) noexcept {
   return IncludeSearch<Avx2>(needle, m, s, n);

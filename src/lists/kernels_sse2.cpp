@@ -1,8 +1,11 @@
 // The list kernels that need SSE2 alone, compiled with -msse2: the cursor's
-// 16-byte scan of an unquoted item and the 16-byte IN_LIST search. They run
+// 16-byte scan of an unquoted item, the 16-byte IN_LIST search, and
+// GetCommaText's count of item starts for processors without POPCNT. They run
 // only where cpu::Supported().sse2 holds (lists/kernels.h).
 #include "lists/include_search.h"
 #include "lists/kernels.h"
+#include "lists/list_blocks.h"
+#include "lists/list_blocks_sse2.h"
 #include "lists/list_bytes.h"
 
 #include <emmintrin.h>
@@ -25,6 +28,17 @@ struct Sse2 {
   static Vec Equal(Vec a, Vec b) noexcept { return _mm_cmpeq_epi8(a, b); }
   static std::uint32_t MoveMask(Vec v) noexcept {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+  }
+};
+
+// The count of item starts with the bits counted by shifts and masks.
+struct Sse2Count {
+  static ByteMasks Classify(const char* p) noexcept { return ClassifySse2(p); }
+  static unsigned Popcount(std::uint32_t x) noexcept {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return (x * 0x01010101u) >> 24;
   }
 };
 
@@ -55,6 +69,11 @@ std::size_t ItemEndSse2(const char* s, std::size_t p, std::size_t n) noexcept {
 
 int IncludeSearchSse2(const char* needle, std::size_t m, const char* s, std::size_t n) noexcept {
   return IncludeSearch<Sse2>(needle, m, s, n);
+}
+
+int CountStartsSse2(const char* s, std::size_t n, std::size_t& start, std::int32_t& item,
+                    std::int32_t index) noexcept {
+  return CountStarts<Sse2Count>(s, n, start, item, index);
 }
 
 }  // namespace velmo::kernels

@@ -164,55 +164,76 @@ std::int32_t lists_detail::ParseIntOrZeroFull(std::string_view text) noexcept {
 // differently; at a start neither arises: its byte is not a blank, and a comma
 // there is an empty item for both.)
 //
-// Where the items start, and how CountStartsSse2 counts them 32 bytes at a
-// time: lists/kernels_sse2_popcnt.cpp. The count runs where the processor has
-// SSE2 and POPCNT; where it stops (near the end of the text, or at a quoted
-// item it cannot close within a block), and everywhere on other processors,
-// the cursor steps from one start to the next.
+// Where the items start, and how the kernels count them 32 bytes at a time,
+// quoted items included: lists/list_blocks.h. Where a count stops (at a quote
+// inside an unquoted item, which the masks cannot place), and on the plain
+// path everywhere, the cursor steps from one start to the next.
 
 bool lists_detail::HavePopcnt() noexcept { return cpu::Supported().popcnt; }
 
 std::string_view GetCommaText(std::string_view list, std::int32_t index, std::string& storage) {
-  return lists_detail::GetCommaTextBy(list, index, true, storage);
+  return lists_detail::GetCommaTextOn(lists_detail::SelectedPath(), list, index, storage);
 }
 
-std::string_view lists_detail::GetCommaTextBy(std::string_view list, std::int32_t index,
-                                              bool blocks, std::string& storage) {
+namespace {
+
+using CountKernel = int (*)(const char*, std::size_t, std::size_t&, std::int32_t&,
+                            std::int32_t) noexcept;
+
+// The count of starts for a path, or none for the plain path.
+CountKernel CountFor(lists_detail::ListPath path) noexcept {
+  using lists_detail::ListPath;
+  const bool popcnt = lists_detail::HavePopcnt();
+  switch (path) {
+    case ListPath::kPlain:
+      return nullptr;
+    case ListPath::kSse2:
+      return popcnt ? kernels::CountStartsSse2Popcnt : kernels::CountStartsSse2;
+    case ListPath::kAvx2:
+      return popcnt ? kernels::CountStartsAvx2 : kernels::CountStartsSse2;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string_view lists_detail::GetCommaTextOn(ListPath path, std::string_view list,
+                                              std::int32_t index, std::string& storage) {
   if (index < 0) {
     return {};
   }
-  {
-    using split_detail::IsBlank;
-    const char* s = list.data();
-    const std::size_t n = list.size();
-    // The first item starts at the first byte that is not a blank.
-    std::size_t start = 0;
-    while (start < n && IsBlank(s[start])) ++start;
-    if (start >= n) return {};  // no items
-    std::int32_t item = 0;
-    RawCommaItem raw;
-    const bool count = blocks && split_detail::HaveSse2() && lists_detail::HavePopcnt();
-    while (item < index) {
-      if (count) {
-        kernels::CountStartsSse2(s, n, start, item, index);
-        if (item == index) break;
-      }
-      // One item by the cursor, then the separator and blanks up to the next
-      // start: the cursor's steps 1 and 2 with its `first_` flag clear.
-      CommaListCursor one(list.substr(start), blocks);
-      one.Next(raw);  // true: a start is not a blank
-      std::size_t p = start + one.Offset();
-      if (p >= n) return {};  // no item after it
-      if (s[p] == split_detail::kComma) ++p;
-      while (p < n && IsBlank(s[p])) ++p;
-      if (p >= n) return {};  // the empty last item
-      start = p;
-      ++item;
+  using split_detail::IsBlank;
+  const char* s = list.data();
+  const std::size_t n = list.size();
+  const bool wide = path != ListPath::kPlain;
+  // The first item starts at the first byte that is not a blank.
+  std::size_t start = 0;
+  while (start < n && IsBlank(s[start])) ++start;
+  if (start >= n) return {};  // no items
+  std::int32_t item = 0;
+  RawCommaItem raw;
+  const CountKernel count = CountFor(path);
+  while (item < index) {
+    if (count != nullptr) {
+      const int counted = count(s, n, start, item, index);
+      if (counted == kernels::kCountFound) break;
+      if (counted == kernels::kCountNoItem) return {};
     }
-    CommaListCursor rest(list.substr(start), blocks);
-    rest.Next(raw);  // true: a start is not a blank
-    return ItemText(raw, storage);
+    // One item by the cursor, then the separator and blanks up to the next
+    // start: the cursor's steps 1 and 2 with its `first_` flag clear.
+    CommaListCursor one(list.substr(start), wide);
+    one.Next(raw);  // true: a start is not a blank
+    std::size_t p = start + one.Offset();
+    if (p >= n) return {};  // no item after it
+    if (s[p] == split_detail::kComma) ++p;
+    while (p < n && IsBlank(s[p])) ++p;
+    if (p >= n) return {};  // the empty last item
+    start = p;
+    ++item;
   }
+  CommaListCursor rest(list.substr(start), wide);
+  rest.Next(raw);  // true: a start is not a blank
+  return ItemText(raw, storage);
 }
 
 // ---- IsInclude ---------------------------------------------------------------
@@ -364,11 +385,6 @@ lists_detail::ListPath lists_detail::SelectedPath() noexcept {
   if (HaveAvx2()) return ListPath::kAvx2;
   if (split_detail::HaveSse2()) return ListPath::kSse2;
   return ListPath::kPlain;
-}
-
-std::string_view lists_detail::GetCommaTextOn(ListPath path, std::string_view list,
-                                              std::int32_t index, std::string& storage) {
-  return GetCommaTextBy(list, index, path != ListPath::kPlain, storage);
 }
 
 std::int32_t lists_detail::IsIncludeOn(ListPath path, std::string_view needle,

@@ -75,13 +75,6 @@ bool IsNumberListSingle(std::string_view list) noexcept;
 // written to `storage` (which may throw std::bad_alloc).
 std::string_view ItemText(const RawCommaItem& item, std::string& storage);
 
-// GetCommaText with the count of item starts 32 bytes at a time on (`blocks`
-// true, where HaveSse2() and HavePopcnt() hold) or off (the cursor cuts every
-// item before the wanted one, started afresh at each); GetCommaText asks for
-// the count. The same answer always.
-std::string_view GetCommaTextBy(std::string_view list, std::int32_t index, bool blocks,
-                                std::string& storage);
-
 // Whether the processor has the POPCNT instruction, asked once.
 bool HavePopcnt() noexcept;
 

@@ -394,8 +394,7 @@ TEST(GetCommaText, OutOfMemoryGivesNull) {
 }
 
 // GetCommaText counts the items before the wanted one 32 bytes at a time and
-// hands quoted items it cannot close in a block, and the end of the text, to
-// the cursor. Long lists that cross blocks everywhere: random bytes of the
+// hands the blocks with a quote inside an unquoted item to the cursor. Long lists that cross blocks everywhere: random bytes of the
 // rule, and items of every kind (long runs, quoted items holding commas,
 // blanks and doubled quotes, empty items) joined by every kind of gap.
 std::vector<std::string> LongRuleLists() {
@@ -418,8 +417,10 @@ std::vector<std::string> LongRuleLists() {
       if (k != 0) s += gaps[rng() % std::size(gaps)];
       const int len = static_cast<int>(rng() % (rng() % 4 == 0 ? 70 : 10));
       switch (rng() % 3) {
-        case 0:  // a run of item bytes (quotes inside a run are ordinary)
-          for (int j = 0; j < len; ++j) s += "xy\"\x80\0"[rng() % (j == 0 ? 2 : 5)];
+        case 0:  // a run of item bytes (quotes inside a run are ordinary, and
+                 // in half of the lists there is none, so that the byte masks
+                 // place every quote)
+          for (int j = 0; j < len; ++j) s += "xy\x80\0\""[rng() % (j == 0 ? 2 : (i % 2 == 0 ? 4 : 5))];
           break;
         case 1:  // a quoted item, closed unless it is the last
           s += '"';
@@ -440,14 +441,19 @@ std::vector<std::string> LongRuleLists() {
   return lists;
 }
 
+// Every path GetCommaText may take on this processor, by name.
+std::vector<velmo::lists_detail::ListPath> ListPaths() {
+  using velmo::lists_detail::ListPath;
+  std::vector<ListPath> paths;
+  for (const ListPath p : {ListPath::kPlain, ListPath::kSse2, ListPath::kAvx2}) {
+    if (velmo::lists_detail::PathAvailable(p)) paths.push_back(p);
+  }
+  return paths;
+}
+
 TEST(GetCommaText, CountAndWalksAgreeWithTheStepsOnLongLists) {
   namespace d = velmo::lists_detail;
-  const auto counted = [](std::string_view l, std::int32_t i, std::string& storage) {
-    return d::GetCommaTextBy(l, i, true, storage);
-  };
-  const auto restarted = [](std::string_view l, std::int32_t i, std::string& storage) {
-    return d::GetCommaTextBy(l, i, false, storage);
-  };
+  const auto paths = ListPaths();
   for (const auto& list : LongRuleLists()) {
     const Items items = ReferenceSplit(list);
     const auto n = static_cast<std::int32_t>(items.size());
@@ -460,8 +466,13 @@ TEST(GetCommaText, CountAndWalksAgreeWithTheStepsOnLongLists) {
         want = item.substr(0, item.find('\0'));
       }
       EXPECT_EQ(ItemAt(list, i), want) << "list <" << list << "> index " << i;
-      EXPECT_EQ(ResultOf(counted, list, i), want) << "count: list <" << list << "> index " << i;
-      EXPECT_EQ(ResultOf(restarted, list, i), want) << "cursor: list <" << list << "> index " << i;
+      for (const auto path : paths) {
+        const auto on = [path](std::string_view l, std::int32_t k, std::string& storage) {
+          return d::GetCommaTextOn(path, l, k, storage);
+        };
+        EXPECT_EQ(ResultOf(on, list, i), want)
+            << "path " << static_cast<int>(path) << ": list <" << list << "> index " << i;
+      }
       EXPECT_EQ(ResultOf(velmo::reference::GetCommaTextWalk, list, i), want) << "walk: list <" << list << "> index " << i;
     }
   }
