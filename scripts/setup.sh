@@ -7,6 +7,7 @@ packages=(
   g++-multilib cmake make
   firebird3.0-utils:i386 firebird3.0-server-core:i386 libib-util:i386 firebird-dev:i386
   libgtest-dev:i386 libbenchmark-dev:i386
+  libgtest-dev:amd64 libbenchmark-dev:amd64   # the 64-bit build (VELMO_ARCH=x86_64; Firebird from scripts/fb_roots.sh)
   clang-14 libclang-rt-14-dev lib32stdc++-12-dev   # fuzzing (scripts/fuzz.sh): libFuzzer for i386
   debootstrap   # the package test (tests/package): a Debian 12 i386 root with the packaged server
 )

@@ -16,35 +16,57 @@
 
 namespace {
 
+// The ELF types of the architecture the tests are built for, which is the
+// library's (VELMO_ARCH).
+#if defined(__x86_64__)
+using Ehdr = Elf64_Ehdr;
+using Shdr = Elf64_Shdr;
+using Sym = Elf64_Sym;
+constexpr unsigned char kElfClass = ELFCLASS64;
+constexpr unsigned kMachine = EM_X86_64;
+constexpr const char* kArchName = "64-bit x86-64";
+unsigned char SymBind(unsigned char info) { return ELF64_ST_BIND(info); }
+unsigned char SymType(unsigned char info) { return ELF64_ST_TYPE(info); }
+#else
+using Ehdr = Elf32_Ehdr;
+using Shdr = Elf32_Shdr;
+using Sym = Elf32_Sym;
+constexpr unsigned char kElfClass = ELFCLASS32;
+constexpr unsigned kMachine = EM_386;
+constexpr const char* kArchName = "32-bit i386";
+unsigned char SymBind(unsigned char info) { return ELF32_ST_BIND(info); }
+unsigned char SymType(unsigned char info) { return ELF32_ST_TYPE(info); }
+#endif
+
 // The names of the functions the library defines and exports, read from its
 // dynamic symbol table.
 std::set<std::string> ExportedFunctions(const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (file.size() < sizeof(Elf32_Ehdr)) throw std::runtime_error("not an ELF file");
-  Elf32_Ehdr eh;
+  if (file.size() < sizeof(Ehdr)) throw std::runtime_error("not an ELF file");
+  Ehdr eh;
   std::memcpy(&eh, file.data(), sizeof eh);
-  if (eh.e_ident[EI_CLASS] != ELFCLASS32 || eh.e_machine != EM_386) {
-    throw std::runtime_error("not a 32-bit i386 ELF file");
+  if (eh.e_ident[EI_CLASS] != kElfClass || eh.e_machine != kMachine) {
+    throw std::runtime_error(std::string("not a ") + kArchName + " ELF file");
   }
   auto section = [&](std::size_t i) {
-    Elf32_Shdr sh;
+    Shdr sh;
     std::memcpy(&sh, file.data() + eh.e_shoff + i * eh.e_shentsize, sizeof sh);
     return sh;
   };
   std::set<std::string> names;
   for (std::size_t i = 0; i < eh.e_shnum; ++i) {
-    const Elf32_Shdr sh = section(i);
+    const Shdr sh = section(i);
     if (sh.sh_type != SHT_DYNSYM) continue;
-    const Elf32_Shdr strtab = section(sh.sh_link);
-    for (std::size_t k = 0; k < sh.sh_size / sizeof(Elf32_Sym); ++k) {
-      Elf32_Sym sym;
+    const Shdr strtab = section(sh.sh_link);
+    for (std::size_t k = 0; k < sh.sh_size / sizeof(Sym); ++k) {
+      Sym sym;
       std::memcpy(&sym, file.data() + sh.sh_offset + k * sizeof sym, sizeof sym);
       if (sym.st_shndx == SHN_UNDEF || sym.st_name == 0) continue;
-      const int bind = ELF32_ST_BIND(sym.st_info);
+      const int bind = SymBind(sym.st_info);
       if (bind != STB_GLOBAL && bind != STB_WEAK) continue;
       names.insert(file.data() + strtab.sh_offset + sym.st_name);
-      EXPECT_EQ(ELF32_ST_TYPE(sym.st_info), STT_FUNC) << (file.data() + strtab.sh_offset + sym.st_name);
+      EXPECT_EQ(SymType(sym.st_info), STT_FUNC) << (file.data() + strtab.sh_offset + sym.st_name);
     }
   }
   return names;

@@ -1,6 +1,6 @@
 // Bit and rounding entry points called as the server calls them: every
 // argument by reference, integers and doubles returned by value (a double on
-// the x87 stack).
+// the x87 stack on i386, in xmm0 on x86-64).
 #include "abi_support.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +56,15 @@ TEST(NumericEntries, BadDoublesReturnWithoutTrapping) {
   __asm__ __volatile__("fnstcw %0" : "=m"(saved));
   const std::uint16_t strict = static_cast<std::uint16_t>(saved & ~(kInvalid | kDenormal | kOverflow));
   __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(strict));
+#if defined(__x86_64__)
+  // On x86-64 double arithmetic and comparisons run on SSE, whose exceptions
+  // the MXCSR register masks: unmask the same three there, flags cleared.
+  constexpr std::uint32_t kSseFlags = 0x01 | 0x02 | 0x08, kSseMasks = kSseFlags << 7;
+  std::uint32_t saved_csr;
+  __asm__ __volatile__("stmxcsr %0" : "=m"(saved_csr));
+  const std::uint32_t strict_csr = saved_csr & ~(kSseMasks | kSseFlags);
+  __asm__ __volatile__("ldmxcsr %0" : : "m"(strict_csr));
+#endif
   const auto trunc = VELMO_ENTRY(Trunc);
   const auto round = VELMO_ENTRY(Round);
   const auto trunc_flt = VELMO_ENTRY(Trunc_flt);
@@ -86,6 +95,13 @@ TEST(NumericEntries, BadDoublesReturnWithoutTrapping) {
   std::uint16_t after, status;
   __asm__ __volatile__("fnstcw %0\n\tfnstsw %1" : "=m"(after), "=m"(status));
   __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(saved));
+#if defined(__x86_64__)
+  std::uint32_t after_csr;
+  __asm__ __volatile__("stmxcsr %0" : "=m"(after_csr));
+  __asm__ __volatile__("ldmxcsr %0" : : "m"(saved_csr));
+  EXPECT_EQ(after_csr & ~kSseFlags, strict_csr) << "an entry point left MXCSR changed";
+  EXPECT_EQ(after_csr & kSseFlags, 0u) << "SSE exception flags raised: " << after_csr;
+#endif
   EXPECT_EQ(after, strict) << "an entry point left the control word changed";
   EXPECT_EQ(status & (kInvalid | kDenormal | kOverflow), 0) << "exception flags raised: " << status;
   // Every NaN and subnormal answers as documented: NaN 0 / 0 / 100000 / 0.0,

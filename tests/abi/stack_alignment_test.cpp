@@ -6,6 +6,9 @@
 // here through a trampoline that leaves the stack pointer 4, 8 or 12 bytes off
 // a 16-byte boundary at the call instruction, with texts long enough to reach
 // the 16-byte loops, and the results must be right.
+// i386 only: the x86-64 ABI has always asked every caller for a 16-byte
+// aligned stack, and the trampoline below is i386 code.
+#if defined(__i386__)
 #include "abi_support.h"
 
 #include <gtest/gtest.h>
@@ -177,3 +180,5 @@ INSTANTIATE_TEST_SUITE_P(Skews, StackAlignment, ::testing::Values(0u, 4u, 8u, 12
                          [](const auto& test_info) { return "Skew" + std::to_string(test_info.param); });
 
 }  // namespace
+
+#endif  // defined(__i386__)
