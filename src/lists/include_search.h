@@ -9,14 +9,14 @@
 // (kernels_sse2.cpp: 16 bytes, kernels_avx2.cpp: 32 bytes). The masks are
 // combined with the compilers' & and | on vector types.
 //
-// Why a byte search gives the same answer as the item walk, for a list with no
-// double quote (0x22) anywhere. Without a quote the cursor reads no quoted
-// item, so every item it gives is unquoted and is cut by one test: a "stop"
-// byte is a blank (0x01..0x20) or a comma. The cursor starts an item only
-// after the start of the text, a consumed comma or blanks, and it then takes
-// every byte up to the next stop byte or the end. So its non-empty items are
-// exactly the maximal runs of bytes that are not stop bytes, each taken once;
-// every other item is empty. Hence, for a needle of m >= 1 bytes:
+// Why a byte search gives the same answer as the item walk. First for a list
+// with no double quote (0x22) anywhere. Without a quote the cursor reads no
+// quoted item, so every item it gives is unquoted and is cut by one test: a
+// "stop" byte is a blank (0x01..0x20) or a comma. The cursor starts an item
+// only after the start of the text, a consumed comma or blanks, and it then
+// takes every byte up to the next stop byte or the end. So its non-empty
+// items are exactly the maximal runs of bytes that are not stop bytes, each
+// taken once; every other item is empty. Hence, for a needle of m >= 1 bytes:
 //   - a needle that holds a stop byte or a quote equals no item: the answer
 //     is 0;
 //   - otherwise the needle equals an item exactly when it stands in the list
@@ -24,34 +24,49 @@
 //     i + m == size or list[i + m] a stop byte: such an occurrence holds no
 //     stop byte (the needle holds none), so it is a maximal run, an item; and
 //     an item equal to the needle is such an occurrence.
-// The empty needle asks about empty items, which this does not see: it is
-// answered by the walk, as is every list that holds a quote or is too short
+//
+// Lists with quotes. The search reads which bytes lie inside a quoted item
+// from the parity of the quotes before them, as lists/list_blocks.h does (a
+// prefix XOR of each block's quote mask, carried from block to block): that
+// parity is the rule's as long as every quote that switches in, other than
+// the second of a doubled pair, follows a blank, a comma or the start of the
+// text, that is, opens an item. A quote that switches in after any other byte
+// stands inside an unquoted item, where the rule reads it as an ordinary
+// byte; the search then hands the whole call to the walk. Up to that block,
+// then, for a needle without stop bytes and quotes (others go to the walk):
+//   - outside quoted items the reasoning above holds, with one more kind of
+//     left boundary: a closing quote, after which a new item begins; the
+//     right boundary is a stop byte or the end (a quote there would stand
+//     inside an unquoted item);
+//   - inside, the needle equals a quoted item exactly when it stands right
+//     after the item's opening quote (a quote at i - 1 that is not the second
+//     of a pair: list[i - 2] is no quote) and right before its closing one (a
+//     quote at i + m not followed by another, which would double it) or the
+//     end of the text (an item not closed runs to it). Its bytes hold no quote,
+//     so the item holds no doubled one.
+// An answer of 1 found in a block is the walk's answer: the block was checked
+// for such a quote before its candidates, and the walk reads the list only up
+// to the item that matches. The empty needle asks about empty items, which
+// this does not see: it is answered by the walk, as is every list too short
 // for one block.
 //
 // The search: like the common SIMD substring search, it compares a block of
 // 16 or 32 positions with the needle's first byte and, m - 2 and m - 1 bytes
 // further on, with its last two bytes; a position where all agree is a
 // candidate (one per item ending alike: a third byte makes numbered items,
-// "item0041", "item0049", rare candidates), checked
-// with its two boundaries first and then memcmp. The same block is tested for
-// a quote, before any of its candidates: a quote sends the whole call to the
-// walk. An answer of 1 found before that is still the walk's answer: when the
-// candidate at i was confirmed, no quote stood in the bytes before the block's
-// end, and the bytes list[i .. i + m] (the needle and a stop byte) hold none
-// either; the walk reads list[0 .. i + m] without looking further, finds the
-// same maximal runs there, and so reaches the item at i, which equals the
-// needle, whatever follows.
+// "item0041", "item0049", rare candidates), checked with its boundaries first
+// and then memcmp. The same block's quotes update the parity.
 //
 // Loads stay within the list: the main loop runs while both loads of a block
-// fit, then the bytes left are tested for a quote with memchr and the last
-// positions searched with one block that ends at the list's end (overlapping
-// the block before it; positions already searched are masked off).
+// fit; the positions and bytes left after it (fewer than one block and the
+// needle's length) are read one at a time.
 //
-// Each candidate costs its two boundary tests and, only when both hold, a
-// memcmp of at most m bytes. A candidate that passes the first boundary test
-// starts a run of the list; as the needle holds no stop byte, memcmp differs
-// at the latest at the run's end, so all memcmps together read each byte of
-// the list at most about once: the search stays linear.
+// Each candidate costs its boundary tests and, only when they hold, a memcmp
+// of at most m bytes. A candidate that passes the left boundary test starts
+// an item or the content of a quoted item, and memcmp differs at the latest
+// at its end (the needle holds no stop byte and no quote), so all memcmps
+// together read each byte of the list at most about once: the search stays
+// linear.
 //
 // Like every header a kernel file includes, this one calls the C library's
 // memchr and memcmp and uses nothing of the C++ standard library
@@ -79,19 +94,29 @@ inline bool EndsItem(char c) noexcept {
   return (b >= list_bytes::kFirstBlank && b <= list_bytes::kLastBlank) || c == list_bytes::kComma;
 }
 
-// Whether the needle (m >= 1 bytes, no stop byte) stands at position i of the
-// list (i + m <= n) as a whole item: boundaries first, then the bytes.
-inline bool ItemAt(const char* s, std::size_t n, std::size_t i, const char* needle,
+// Whether the needle (m >= 1 bytes, no stop byte, no quote) stands at
+// position i of the list (i + m <= n) as a whole item; `inside`: whether i
+// lies inside a quoted item. Boundaries first, then the bytes.
+inline bool ItemAt(const char* s, std::size_t n, std::size_t i, bool inside, const char* needle,
                    std::size_t m) noexcept {
-  return (i == 0 || EndsItem(s[i - 1])) && (i + m == n || EndsItem(s[i + m])) &&
+  if (!inside) {
+    return (i == 0 || EndsItem(s[i - 1]) || s[i - 1] == list_bytes::kQuote) &&
+           (i + m == n || EndsItem(s[i + m])) && std::memcmp(s + i, needle, m) == 0;
+  }
+  // i >= 1: a quote stands before it.
+  return s[i - 1] == list_bytes::kQuote && (i == 1 || s[i - 2] != list_bytes::kQuote) &&
+         (i + m == n ||
+          (s[i + m] == list_bytes::kQuote && (i + m + 1 == n || s[i + m + 1] != list_bytes::kQuote))) &&
          std::memcmp(s + i, needle, m) == 0;
 }
 
-// Checks the candidates of a block: bit j of `mask` set for position k + j.
+// Checks the candidates of a block: bit j of `mask` set for position k + j,
+// bit j of `inside` for a position inside a quoted item.
 inline bool AnyItemAt(const char* s, std::size_t n, std::size_t k, std::uint32_t mask,
-                      const char* needle, std::size_t m) noexcept {
+                      std::uint32_t inside, const char* needle, std::size_t m) noexcept {
   while (mask != 0) {
-    if (ItemAt(s, n, k + static_cast<std::size_t>(__builtin_ctz(mask)), needle, m)) {
+    const unsigned j = static_cast<unsigned>(__builtin_ctz(mask));
+    if (ItemAt(s, n, k + j, ((inside >> j) & 1u) != 0, needle, m)) {
       return true;
     }
     mask &= mask - 1;
@@ -99,21 +124,38 @@ inline bool AnyItemAt(const char* s, std::size_t n, std::size_t k, std::uint32_t
   return false;
 }
 
-// The tail after the main loop, which stopped at position k (k > n - m + 1 -
-// block): the bytes from k on are tested for a quote, then the positions
-// k..n-m are searched with the candidate mask `last_block` computed for the
-// block that starts at n - m + 1 - block. Returns 1, 0, or kIncludeWalk.
-inline int Tail(const char* s, std::size_t n, std::size_t k, std::size_t block,
-                std::uint32_t last_block, const char* needle, std::size_t m) noexcept {
-  if (k < n && std::memchr(s + k, list_bytes::kQuote, n - k) != nullptr) {
-    return kIncludeWalk;
+// The parity of the set bits up to and including each bit.
+inline std::uint32_t QuoteParity(std::uint32_t x) noexcept {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  return x;
+}
+
+// Whether the quote at position o, which switches in, stands inside an
+// unquoted item: a byte other than a stop byte before it (it is no quote:
+// a quote after a quote does not switch in).
+inline bool QuoteInItem(const char* s, std::size_t o) noexcept {
+  return o > 0 && !EndsItem(s[o - 1]);
+}
+
+// The positions k..n-m and bytes k..n-1 left after the main loop, one at a
+// time; `inside` is the parity before k. Returns 1, 0, or kIncludeWalk.
+inline int Tail(const char* s, std::size_t n, std::size_t k, bool inside, const char* needle,
+                std::size_t m) noexcept {
+  for (std::size_t j = k; j < n; ++j) {
+    if (s[j] == list_bytes::kQuote) {
+      inside = !inside;
+      if (inside && !(j > 0 && s[j - 1] == list_bytes::kQuote) && QuoteInItem(s, j)) {
+        return kIncludeWalk;
+      }
+    } else if (j + m <= n && s[j] == needle[0] && ItemAt(s, n, j, inside, needle, m)) {
+      return 1;
+    }
   }
-  if (k > n - m) {
-    return 0;  // every position was searched
-  }
-  const std::size_t start = n - m + 1 - block;  // < k, and k - start < block
-  const std::uint32_t mask = last_block & (~std::uint32_t{0} << (k - start));
-  return AnyItemAt(s, n, start, mask, needle, m) ? 1 : 0;
+  return 0;
 }
 
 // The needle's byte tested besides its first and last: the one before the
@@ -167,20 +209,28 @@ int IncludeSearch(const char* needle, std::size_t m, const char* s, std::size_t 
   const Vec before_last = Isa::Splat(needle[BeforeLast(m)]);
   const Vec quote = Isa::Splat(list_bytes::kQuote);
   const std::size_t last_start = n - m + 1 - kBlock;  // the last block that fits
+  std::uint32_t inside = 0;  // ~0 inside a quoted item before position k, else 0
   std::size_t k = 0;
   for (; k <= last_start; k += kBlock) {
     Vec head;
     const Vec cand = Candidates<Isa>(s + k, m, first, before_last, last, head);
     const Vec qt = Isa::Equal(head, quote);
-    if (Isa::MoveMask(cand | qt) != 0) {
-      if (Isa::MoveMask(qt) != 0) return kIncludeWalk;
-      if (AnyItemAt(s, n, k, Isa::MoveMask(cand), needle, m)) return 1;
+    if (Isa::MoveMask(cand | qt) == 0) continue;
+    const std::uint32_t qm = Isa::MoveMask(qt);
+    std::uint32_t in = inside;
+    if (qm != 0) {
+      in = QuoteParity(qm) ^ inside;
+      const std::uint32_t quote_before = k > 0 && s[k - 1] == list_bytes::kQuote ? 1u : 0u;
+      std::uint32_t opens = qm & in & ~((qm << 1) | quote_before);
+      for (; opens != 0; opens &= opens - 1) {
+        if (QuoteInItem(s, k + static_cast<unsigned>(__builtin_ctz(opens)))) return kIncludeWalk;
+      }
+      inside = ((in >> (kBlock - 1)) & 1u) != 0 ? ~std::uint32_t{0} : 0;
     }
+    const std::uint32_t cm = Isa::MoveMask(cand);
+    if (cm != 0 && AnyItemAt(s, n, k, cm, in, needle, m)) return 1;
   }
-  Vec head;
-  const std::uint32_t mask =
-      Isa::MoveMask(Candidates<Isa>(s + last_start, m, first, before_last, last, head));
-  return Tail(s, n, k, kBlock, mask, needle, m);
+  return Tail(s, n, k, inside != 0, needle, m);
 }
 
 }  // namespace

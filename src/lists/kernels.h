@@ -70,8 +70,10 @@ int CountStartsAvx2(const char* s, std::size_t n, std::size_t& start, std::int32
 // the list s[0..n), 1 or 0, or one of these where the search does not answer
 // (lists/include_search.h says which cases those are and why the answer is
 // the walk's):
-inline constexpr int kIncludeWalk = -1;      // the item walk answers (a quote in the list,
-                                             // or the empty needle)
+inline constexpr int kIncludeWalk = -1;      // the item walk answers (a quote inside an
+                                             // unquoted item, a needle with a quote or a
+                                             // stop byte in a list with quotes, or the
+                                             // empty needle)
 inline constexpr int kIncludeTooShort = -2;  // fewer than one block of positions: a narrower
                                              // search, or the walk, answers
 int IncludeSearchSse2(const char* needle, std::size_t m, const char* s, std::size_t n) noexcept;

@@ -36,10 +36,11 @@ std::int32_t ParseIntOrZeroFull(std::string_view text) noexcept;
 // the same lists; all three give IsInclude's answer for every needle and list.
 // IsIncludeWalk reads the items one by one with the cursor of lists/split.h
 // (`wide` false: byte by byte, with no SSE2 at all); it is the plain path.
-// IsIncludeSse2 and IsIncludeAvx2 search the bytes of a list that holds no
-// double quote for the needle between item boundaries, 16 or 32 bytes at a
-// time (the kernels of lists/kernels.h), and hand every other case to the walk
-// (lists too short for one block of the AVX2 search to the SSE2 search).
+// IsIncludeSse2 and IsIncludeAvx2 search the bytes of the list for the needle
+// between item boundaries, 16 or 32 bytes at a time, placing quoted items by
+// the parity of the quotes (the kernels of lists/kernels.h), and hand the
+// cases lists/include_search.h names to the walk (lists too short for one
+// block of the AVX2 search to the SSE2 search).
 // IsIncludeSse2 runs only where HaveSse2() holds, IsIncludeAvx2 only where
 // HaveAvx2() does. They are inline so that the search is one call from its
 // caller (lists/kernels.h says why that counts).

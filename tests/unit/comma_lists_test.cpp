@@ -574,16 +574,29 @@ TEST(IsInclude, EveryPathAgreesWithTheSplitOnRandomLists) {
   const auto paths = IncludePaths();
   std::mt19937 rng(7031u);
   // Item bytes from a small alphabet, so that items repeat and share their
-  // first and last bytes; cuts of every kind; the quote in about one list in
-  // four (a quote-free list takes the byte search).
+  // first and last bytes; cuts of every kind; in about one list in four a
+  // quote after a run (inside an unquoted item, where the search hands the
+  // list to the walk), in another quarter quoted items (holding cuts and
+  // doubled quotes, the last one sometimes not closed), which the search
+  // places by the parity of the quotes.
   const std::string_view letters = std::string_view("aab1\x80\xFF\0", 7);
   const std::string_view cuts = ",, \t\x01";
   const auto pick = [&](std::string_view from) { return from[rng() % from.size()]; };
   for (int round = 0; round < 3000; ++round) {
-    const bool quotes = rng() % 4 == 0;
+    const unsigned mode = rng() % 4;
+    const bool quotes = mode == 0;
+    const bool quoted_items = mode == 1;
     const std::size_t target = rng() % 160;
     std::string list;
     while (list.size() < target) {
+      if (quoted_items && rng() % 3 == 0) {
+        list += '"';
+        for (std::size_t j = rng() % 12; j > 0; --j) {
+          const unsigned what = rng() % 8;
+          list += what == 0 ? std::string("\"\"") : std::string(1, pick(what == 1 ? cuts : letters));
+        }
+        if (rng() % 8 != 0) list += '"';  // else not closed: it runs to the end
+      }
       const std::size_t run = rng() % 6 == 0 ? rng() % 40 : rng() % 5;
       for (std::size_t j = 0; j < run; ++j) list += pick(letters);
       if (quotes && rng() % 5 == 0) list += '"';
@@ -882,7 +895,7 @@ TEST(ListLookups, AllocateNothingOnTheHeapForAPlainList) {
   // A long list without quotes takes the byte search, which allocates nothing either.
   EXPECT_EQ(velmo::IsInclude("card", long_list), 1);
   EXPECT_EQ(velmo::IsInclude("cheque", long_list), 0);
-  EXPECT_EQ(velmo::IsInclude("cheque", long_quoted), 0);  // a quote: the walk
+  EXPECT_EQ(velmo::IsInclude("cheque", long_quoted), 0);  // an open quoted item at the end
   EXPECT_EQ(counting_new::Count(), before);
   EXPECT_EQ(fake_ib_util::stats().calls, 4);  // "10", "20-30", "a,b", "last"
 }
