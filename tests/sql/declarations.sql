@@ -3,7 +3,9 @@
 -- libvelmo and the entry point, the UDR edition names 'velmo_udr!<entry
 -- point>' in the UDR engine. The module and the types differ between the two
 -- editions (declarations.expected, declarations.udr.expected); the entry
--- points and SQL names are the same.
+-- points and SQL names are the same. Only the user's functions are listed
+-- (Firebird 4 keeps functions of its own, such as DATABASE_VERSION, in
+-- RDB$FUNCTIONS).
 SET LIST ON;
 
 SELECT COUNT(*) AS declared_functions,
@@ -15,19 +17,22 @@ FROM (SELECT TRIM(COALESCE(RDB$MODULE_NAME,
                            LEFT(RDB$ENTRYPOINT, POSITION('!' IN RDB$ENTRYPOINT) - 1))) AS module,
              TRIM(SUBSTRING(RDB$ENTRYPOINT FROM POSITION('!' IN RDB$ENTRYPOINT) + 1)) AS entry_point,
              COALESCE(TRIM(RDB$ENGINE_NAME), 'legacy UDF') AS engine
-      FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME IS NOT NULL OR RDB$ENGINE_NAME IS NOT NULL);
+      FROM RDB$FUNCTIONS WHERE (RDB$MODULE_NAME IS NOT NULL OR RDB$ENGINE_NAME IS NOT NULL) AND RDB$SYSTEM_FLAG = 0);
 
 SET LIST OFF;
 SELECT CAST(TRIM(SUBSTRING(RDB$ENTRYPOINT FROM POSITION('!' IN RDB$ENTRYPOINT) + 1)) AS VARCHAR(16))
          AS entry_point,
        CAST(TRIM(RDB$FUNCTION_NAME) AS VARCHAR(20)) AS sql_name
-FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME IS NOT NULL OR RDB$ENGINE_NAME IS NOT NULL
+FROM RDB$FUNCTIONS WHERE (RDB$MODULE_NAME IS NOT NULL OR RDB$ENGINE_NAME IS NOT NULL) AND RDB$SYSTEM_FLAG = 0
 ORDER BY 1;
 
 -- Each declaration's types as the server keeps them, with the character set
 -- of every text (its name; the database's default, NONE here, where the
 -- declaration names none). A UDF keeps them in RDB$FUNCTION_ARGUMENTS itself,
 -- with its passing mechanism; a UDR function in each argument's domain.
+-- Listed one value a line: isql's column layout for a text this wide differs
+-- between its versions.
+SET LIST ON;
 SET TERM ^;
 EXECUTE BLOCK RETURNS (SQL_NAME VARCHAR(20), TYPES VARCHAR(100)) AS
   DECLARE ret SMALLINT;
@@ -38,7 +43,7 @@ EXECUTE BLOCK RETURNS (SQL_NAME VARCHAR(20), TYPES VARCHAR(100)) AS
   DECLARE args VARCHAR(100);
 BEGIN
   FOR SELECT TRIM(RDB$FUNCTION_NAME), RDB$RETURN_ARGUMENT, RDB$ENGINE_NAME IS NULL FROM RDB$FUNCTIONS
-      WHERE RDB$MODULE_NAME IS NOT NULL OR RDB$ENGINE_NAME IS NOT NULL ORDER BY 1
+      WHERE (RDB$MODULE_NAME IS NOT NULL OR RDB$ENGINE_NAME IS NOT NULL) AND RDB$SYSTEM_FLAG = 0 ORDER BY 1
       INTO sql_name, ret, legacy
   DO BEGIN
     args = '';

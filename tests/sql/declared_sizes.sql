@@ -14,8 +14,9 @@ SELECT IN_LIST('xy', LPAD('', 4094, 'a,') || 'xy') AS in_list_4096,
 FROM RDB$DATABASE;
 
 -- The text and key arguments are WIN1251, so a NONE text is converted on its
--- way in; the server then reports the length it cut the text to ("actual
--- 1024"), not the length it had.
+-- way in; Firebird 3 then reports the length it cut the text to ("actual
+-- 1024"), not the length it had, and Firebird 4 the length it had ("actual
+-- 1025": declared_sizes.fb4.expected).
 SET BAIL OFF;
 SELECT IN_LIST('xy', LPAD('', 4095, 'a,') || 'xy') AS in_list_4097 FROM RDB$DATABASE;
 SELECT LIST_ITEM(LPAD('', 4095, 'a,') || 'xy', 0) AS list_item_4097 FROM RDB$DATABASE;

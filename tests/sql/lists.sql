@@ -34,7 +34,7 @@ FROM RDB$DATABASE;
 -- IN_NUMBER_LIST: one number read whole, with base prefixes.
 SELECT IN_NUMBER_LIST('5', 5) AS five, IN_NUMBER_LIST(' 5', 5) AS leading_blank,
        IN_NUMBER_LIST('$1F', 31) AS dollar_hex, IN_NUMBER_LIST('0x1F', 31) AS zero_x_hex,
-       IN_NUMBER_LIST('%101', 5) AS binary, IN_NUMBER_LIST('&17', 15) AS octal,
+       IN_NUMBER_LIST('%101', 5) AS percent_binary, IN_NUMBER_LIST('&17', 15) AS octal,
        IN_NUMBER_LIST('$FFFFFFFF', -1) AS hex_minus_one, IN_NUMBER_LIST('+0012', 12) AS plus_zeros,
        IN_NUMBER_LIST('2147483647', 2147483647) AS int_max,
        IN_NUMBER_LIST('2147483648', 0) AS too_big_reads_0,

@@ -38,6 +38,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 declarations=${declarations:-$top/sql/velmo.sql}
 expected=${expected:-${script%.sql}.expected}
+# In a Firebird 4 cell of the test matrix (VELMO_FB_CELL, firebird_env.sh),
+# NAME.fb4.expected beside the answer replaces it where there is one: only for
+# a script whose output holds a message that Firebird 4 words differently.
+case ${VELMO_FB_CELL:-} in
+  fb4-*) [ ! -e "${expected%.expected}.fb4.expected" ] || expected=${expected%.expected}.fb4.expected ;;
+esac
 name=$(basename "$script" .sql)
 # Runs of one script in several character sets get databases of their own.
 [ -z "$client_charset" ] && [ "$db_charset" = NONE ] || name="$name-$db_charset-${client_charset:-NONE}"

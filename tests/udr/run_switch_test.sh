@@ -88,7 +88,7 @@ DECLARE EXTERNAL FUNCTION WEEKDAY_ISO DATE RETURNS INTEGER BY VALUE
 COMMIT;
 SQL
   run "$refused" "$top/sql/velmo.sql" "$work/date_argument.sql" "$top/sql/velmo_udf_to_udr.sql"
-  echo 'SET LIST ON; SELECT COUNT(*) AS udr_functions FROM RDB$FUNCTIONS WHERE RDB$ENGINE_NAME IS NOT NULL;' \
+  echo 'SET LIST ON; SELECT COUNT(*) AS udr_functions FROM RDB$FUNCTIONS WHERE RDB$ENGINE_NAME IS NOT NULL AND RDB$SYSTEM_FLAG = 0;' \
     > "$work/count.sql"
   run "$refused" "$work/count.sql"
 } > "$work/actual"
