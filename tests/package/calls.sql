@@ -2,6 +2,8 @@
 -- reference and by value, the server's date record, a new string (FREE_IT),
 -- a string rewritten in place, a list, a BLOB read through the server's
 -- callback, and LOG_ERROR, whose line the test then looks for in the log.
+-- The same calls run through the UDR edition's declarations, with the same
+-- answers (in_root.sh gives LOG_ERROR another message there).
 SET LIST ON;
 SELECT FLAG_BIT(5, 2) AS flag_bit,
        ROUND_INT(2.5) AS round_int,
