@@ -14,6 +14,11 @@
 //       ISC_PASSWORD. WRITER is a small number that marks this process's
 //       log lines. Fails when any answer is wrong or when the iterations do
 //       not finish within SECONDS.
+//   concurrency_client run-control DATABASE WRITER THREADS ITERATIONS SECONDS
+//       The same calls with the same arguments, on the same attachments and
+//       transactions, without comparing the answers: for a database whose
+//       functions are declared against a control module that does nothing
+//       (the server-mode soak measures the server's own memory growth so).
 //   concurrency_client check-log LOGFILE WRITER:THREADS:ITERATIONS...
 //       The log must hold exactly the lines of the writers listed, each
 //       whole, and each writer's thread's lines in the order written.
@@ -580,6 +585,7 @@ struct Shared {
   std::atomic<int> inside{0};
   std::atomic<int> most_inside{0};
   std::atomic<bool> out_of_time{false};
+  bool check_answers = true;
   std::set<std::int64_t> connections;
   std::chrono::steady_clock::time_point deadline;
 };
@@ -662,7 +668,7 @@ class Worker {
     const Answer got = statements_[f]->Run(&tr_, call.params);
     shared_.inside.fetch_sub(1);
     shared_.calls.fetch_add(1);
-    if (!Same(got, call.want, kFunctions[f].kind)) {
+    if (shared_.check_answers && !Same(got, call.want, kFunctions[f].kind)) {
       std::string args;
       for (const Param& p : call.params) {
         if (!args.empty()) args += ", ";
@@ -1021,9 +1027,11 @@ Call Worker::MakeCall(std::size_t f, Rng& rng, int iteration) {
   return {{Text(LogMessage(writer_, thread_, iteration))}, WantInt(0)};
 }
 
-int RunCommand(const std::string& database, int writer, int threads, int iterations, int seconds) {
+int RunCommand(const std::string& database, int writer, int threads, int iterations, int seconds,
+               bool check_answers) {
   Shared shared;
   shared.threads = threads;
+  shared.check_answers = check_answers;
   shared.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   std::atomic<int> broken{0};
   const auto t0 = std::chrono::steady_clock::now();
@@ -1065,9 +1073,12 @@ int RunCommand(const std::string& database, int writer, int threads, int iterati
   std::printf(
       "%s: writer %d: %d threads on %zu attachments, %d iterations each: %ld calls of the 26 "
       "functions, "
-      "%ld wrong; up to %d calls inside the engine at once; %.1f s\n",
+      "%s; up to %d calls inside the engine at once; %.1f s\n",
       ok ? "ok" : "FAIL", writer, threads, shared.connections.size(), iterations,
-      shared.calls.load(), shared.failures.load(), shared.most_inside.load(), elapsed);
+      shared.calls.load(),
+      check_answers ? (std::to_string(shared.failures.load()) + " wrong").c_str()
+                    : "answers not compared",
+      shared.most_inside.load(), elapsed);
   return ok ? 0 : 1;
 }
 
@@ -1186,19 +1197,21 @@ int CheckLogCommand(const std::string& path, const std::vector<std::string>& lis
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s run DATABASE WRITER THREADS ITERATIONS SECONDS\n"
+               "       %s run-control DATABASE WRITER THREADS ITERATIONS SECONDS\n"
                "       %s check-log LOGFILE WRITER:THREADS:ITERATIONS...\n",
-               self, self);
+               self, self, self);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "run") == 0 && argc == 7) {
+  const bool control = argc >= 2 && std::strcmp(argv[1], "run-control") == 0;
+  if (argc == 7 && (control || std::strcmp(argv[1], "run") == 0)) {
     const int writer = std::atoi(argv[3]), threads = std::atoi(argv[4]);
     const int iterations = std::atoi(argv[5]), seconds = std::atoi(argv[6]);
     if (writer < 0 || threads < 1 || iterations < 0 || seconds < 1) return Usage(argv[0]);
-    return RunCommand(argv[2], writer, threads, iterations, seconds);
+    return RunCommand(argv[2], writer, threads, iterations, seconds, !control);
   }
   if (argc >= 4 && std::strcmp(argv[1], "check-log") == 0) {
     return CheckLogCommand(argv[2], std::vector<std::string>(argv + 3, argv + argc));
