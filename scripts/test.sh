@@ -7,9 +7,21 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
+# The private Firebird roots of the other cells of the support matrix
+# (Firebird 3 x86-64, Firebird 4 x86-64 and i386), unpacked from Debian's
+# packages into /var/cache/velmo-test on the first run and reused after.
+bash scripts/fb_roots.sh >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMO_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The x86-64 build, against the 64-bit Firebird 3 root: its unit, ABI and
+# memory-exhaustion tests and the Firebird 3 and 4 x86-64 cells (fb3_x86_64_*,
+# fb4_x86_64_*). The i386 build above ran the host's Firebird 3 and Firebird 4
+# i386 (fb4_i386_*).
+build64_args=$(bash scripts/fb_roots.sh --cmake-args)
+cmake -S . -B build64 -DCMAKE_BUILD_TYPE=Release -DVELMO_TESTS=ON $build64_args >/dev/null
+cmake --build build64 -j"$(nproc)"
+ctest --test-dir build64 --output-on-failure -j"$(nproc)"
 bash tests/package/run.sh build   # the .deb (cpack -G DEB) in a Debian 12 i386 root with the packaged server
 
 # The unit, ABI and memory-exhaustion tests again, in a build with

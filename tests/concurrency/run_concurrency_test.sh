@@ -49,7 +49,7 @@ if [ -n "$asan" ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   ISQL=("${ISQL[@]:0:4}" env "LD_PRELOAD=$asan" "${ISQL[@]:4}")
 fi
-run_client=(timeout -k 5 $((limit + 10)) "$work/bin/concurrency_client")
+run_client=(timeout -k 5 $((limit + 10)) "${FB_RUN[@]}" "$work/bin/concurrency_client")
 database="$work/test.fdb"
 log="$work/bin/dbErrors.log"
 if [ -n "${VELMO_SERVER_ADDRESS:-}" ]; then
@@ -72,12 +72,12 @@ SQL
 (cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
 # Commits need not reach the disk: without forced writes the threads spend
 # their time in the calls rather than waiting for fsync.
-timeout -k 5 60 gfix -write async "$database"
+timeout -k 5 60 "${FB_RUN[@]}" "$FB_BIN/gfix" -write async "$database"
 
 case "$mode" in
 threads)
   (cd "$work" && "${run_client[@]}" run "$database" 0 "$threads" "$iterations" "$limit")
-  "$work/bin/concurrency_client" check-log "$log" "0:$threads:$iterations"
+  "${FB_RUN[@]}" "$work/bin/concurrency_client" check-log "$log" "0:$threads:$iterations"
   ;;
 processes)
   isql_runs=4
@@ -136,7 +136,7 @@ SQL
     cat "$work/writer$w.out"
     expected_writers+=("$w:$client_threads:$iterations")
   done
-  "$work/bin/concurrency_client" check-log "$log" "${expected_writers[@]}" || failed=1
+  "${FB_RUN[@]}" "$work/bin/concurrency_client" check-log "$log" "${expected_writers[@]}" || failed=1
   [ "$failed" = 0 ]
   ;;
 *)

@@ -5,8 +5,22 @@
 # that isql-fb opens database files in its own process (no server needed).
 # With UDR_MODULE (libvelmo_udr.so), the root's own plugins.conf points the
 # UDR engine at DIR/udr, which holds that module.
+# Also sets FB_RUN, the prefix that starts any other Firebird program or client
+# of the engine (empty here), and FB_BIN, the folder of gfix, gbak and the rest.
+# With VELMO_FB_CELL set to another cell of the test matrix (fb3-x86_64,
+# fb4-x86_64, fb4-i386), the same is done for that Firebird from its private
+# root (scripts/fb_env.sh); LIBRARY and UDR_MODULE must then be of its
+# architecture.
 firebird_env() {
+  case ${VELMO_FB_CELL:-fb3-i386} in
+    fb3-i386) ;;
+    *)
+      source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/fb_env.sh"
+      fb_env "$VELMO_FB_CELL" "$@"
+      return ;;
+  esac
   local dir=$1 lib=$2 udr_module=${3:-}
+  FB_RUN=() FB_BIN=/usr/bin
   local fb=/usr/lib/i386-linux-gnu/firebird/3.0
   mkdir -p "$dir/root" "$dir/udf"
   for f in plugins plugins.conf lib firebird.msg; do

@@ -35,7 +35,7 @@ trap 'rm -rf "$work"' EXIT
 source "$top/tests/sql/firebird_env.sh"
 firebird_env "$work" "$lib" "$udr_module"
 cp "$client" "$work/bin/concurrency_client"
-run_client=(timeout -k 5 $((limit + 10)) "$work/bin/concurrency_client")
+run_client=(timeout -k 5 $((limit + 10)) "${FB_RUN[@]}" "$work/bin/concurrency_client")
 database="$work/test.fdb"
 log="$work/bin/dbErrors.log"
 if [ -n "${VELMO_SERVER_ADDRESS:-}" ]; then
@@ -52,12 +52,12 @@ INPUT '$top/sql/velmo_udr.sql';
 COMMIT;
 SQL
 (cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
-timeout -k 5 60 gfix -write async "$database"
+timeout -k 5 60 "${FB_RUN[@]}" "$FB_BIN/gfix" -write async "$database"
 
 case "$mode" in
 threads)
   (cd "$work" && "${run_client[@]}" run "$database" 0 8 "$iterations" "$limit")
-  "$work/bin/concurrency_client" check-log "$log" "0:8:$iterations"
+  "${FB_RUN[@]}" "$work/bin/concurrency_client" check-log "$log" "0:8:$iterations"
   ;;
 processes)
   lines=1000
@@ -97,7 +97,7 @@ SQL
   for w in 1 2; do
     grep -Eq '^NONZERO_RESULTS +0$' "$work/writer$w.out" || failed=1
   done
-  "$work/bin/concurrency_client" check-log "$log" "1:1:$lines" "2:1:$lines" "3:4:$iterations" \
+  "${FB_RUN[@]}" "$work/bin/concurrency_client" check-log "$log" "1:1:$lines" "2:1:$lines" "3:4:$iterations" \
     "4:4:$iterations" || failed=1
   [ "$failed" = 0 ]
   ;;
