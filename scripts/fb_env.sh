@@ -46,7 +46,8 @@
 # The test scripts reach it through tests/sql/firebird_env.sh: with
 # VELMO_FB_CELL=CELL in the environment, their firebird_env calls fb_env for
 # that cell, so every script, its options and its expected output serve every
-# cell unchanged.
+# cell (tests/sql/run_sql_test.sh takes NAME.fb4.expected instead in a
+# Firebird 4 cell where there is one).
 
 _fb_env_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
