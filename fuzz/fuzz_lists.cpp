@@ -132,10 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& item : items) found = found || item.text() == needle;
   FUZZ_CHECK(IsInclude(needle.c_str(), list.c_str()) == (found ? 1 : 0), "IsInclude is some item == needle");
   // Each way to the answer by name: the plain item walk, the SSE2 and the
-  // AVX2 byte search (where the processor has them).
+  // AVX2 byte search (where the processor has them), and each path.
   {
     namespace d = velmo::lists_detail;
     const std::int32_t expected = found ? 1 : 0;
+    for (const d::ListPath path : {d::ListPath::kPlain, d::ListPath::kSse2, d::ListPath::kAvx2}) {
+      if (!d::PathAvailable(path)) continue;
+      FUZZ_CHECK(d::IsIncludeOn(path, needle, list) == expected, "every path of IsInclude finds the same");
+    }
     FUZZ_CHECK(d::IsIncludeWalk(needle, list, false) == expected, "the plain walk finds the same");
     if (velmo::split_detail::HaveSse2()) {
       FUZZ_CHECK(d::IsIncludeSse2(needle, list) == expected, "the SSE2 search finds the same");
@@ -153,8 +157,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     key = ReadNumber(dash == std::string_view::npos ? s : ((select & 4) ? s.substr(dash + 1) : s.substr(0, dash)));
     key = static_cast<std::int32_t>(static_cast<std::uint32_t>(key) + static_cast<std::uint32_t>((select >> 5) % 3) - 1u);
   }
-  FUZZ_CHECK(IsKeyGenInStr(list.c_str(), &key) == (KeyInList(list, items, key) ? 1 : 0),
+  const bool key_in = KeyInList(list, items, key);
+  FUZZ_CHECK(IsKeyGenInStr(list.c_str(), &key) == (key_in ? 1 : 0),
              "IsKeyGenInStr tests the key against every item");
+  // Each path by name: the plain item walk, and the SSE2 and AVX2 searches
+  // on byte masks (where the processor has them).
+  {
+    namespace d = velmo::lists_detail;
+    for (const d::ListPath path : {d::ListPath::kPlain, d::ListPath::kSse2, d::ListPath::kAvx2}) {
+      if (!d::PathAvailable(path)) continue;
+      FUZZ_CHECK(d::IsKeyGenInStrOn(path, list, key) == (key_in ? 1 : 0),
+                 "every path of IsKeyGenInStr finds the same");
+    }
+  }
 
   // Null pointers.
   FUZZ_CHECK(GetCommaText(nullptr, &index) == nullptr, "a null list has no items");

@@ -1,8 +1,10 @@
 // The vector kernels of the comma-list functions, one file per instruction
 // set, each compiled with that set's flags (src/lists/CMakeLists.txt):
-//   kernels_sse2.cpp         -msse2           ItemEndSse2, IncludeSearchSse2, CountStartsSse2
+//   kernels_sse2.cpp         -msse2           ItemEndSse2, IncludeSearchSse2, CountStartsSse2,
+//                                             NumberSearchSse2
 //   kernels_sse2_popcnt.cpp  -msse2 -mpopcnt  CountStartsSse2Popcnt
-//   kernels_avx2.cpp         -mavx2 -mpopcnt  IncludeSearchAvx2, CountStartsAvx2
+//   kernels_avx2.cpp         -mavx2 -mpopcnt  IncludeSearchAvx2, CountStartsAvx2,
+//                                             NumberSearchAvx2
 // The rule, the plain paths and the choice of a kernel at run time are in
 // lists/split.cpp and lists/lookups.cpp, compiled for the plain processor;
 // they call a kernel only where cpu::Supported() reports its instruction set.
@@ -13,7 +15,7 @@
 // path included, which would then stop with an illegal instruction on an older
 // processor. So the kernel files, and the headers they include (this one,
 // lists/list_bytes.h, lists/include_search.h, lists/list_blocks.h,
-// lists/list_blocks_sse2.h), use no C++ standard library type
+// lists/list_blocks_sse2.h, lists/number_blocks.h), use no C++ standard library type
 // or inline function and never include split.h or lookups.h: a kernel takes
 // raw pointers and sizes and answers with numbers and out-parameters.
 // Everything a kernel file defines is in namespace velmo::kernels, and the
@@ -78,5 +80,22 @@ inline constexpr int kIncludeTooShort = -2;  // fewer than one block of position
                                              // search, or the walk, answers
 int IncludeSearchSse2(const char* needle, std::size_t m, const char* s, std::size_t n) noexcept;
 int IncludeSearchAvx2(const char* needle, std::size_t m, const char* s, std::size_t n) noexcept;
+
+// ---- IsKeyGenInStr (lists/lookups.cpp) ---------------------------------------
+
+// Whether a key above 0, whose decimal digits are key[0..len) (len 1..10,
+// no leading zero), is one of the plain numbers or lies in one of the plain
+// ranges of s[0..n) from `pos` on, 32 bytes at a time (lists/number_blocks.h
+// says which items are plain and why the answer is the rule's). `pos` stands
+// where an item starts, or at a blank or comma. Answers
+inline constexpr int kNumbersNone = 0;     // no item from `pos` to the end holds the key
+inline constexpr int kNumbersFound = 1;    // an item holds it
+inline constexpr int kNumbersStopped = 2;  // no plain item before `pos` holds it, and an
+                                           // item that is not plain starts at `pos`: the
+                                           // rule side reads it, then calls again after it
+int NumberSearchSse2(const char* s, std::size_t n, std::size_t& pos, const char* key,
+                     std::size_t len) noexcept;
+int NumberSearchAvx2(const char* s, std::size_t n, std::size_t& pos, const char* key,
+                     std::size_t len) noexcept;
 
 }  // namespace velmo::kernels

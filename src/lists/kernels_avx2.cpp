@@ -5,6 +5,7 @@
 #include "lists/kernels.h"
 #include "lists/list_blocks.h"
 #include "lists/list_bytes.h"
+#include "lists/number_blocks.h"
 
 #include <immintrin.h>
 
@@ -50,7 +51,33 @@ struct Avx2Count {
   }
 };
 
+// The masks of IN_NUMBER_LIST's 32-byte windows: one load.
+struct Avx2Numbers {
+  [[gnu::always_inline]] static NumberMasks Classify(const char* p, char first) noexcept {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const auto mask = [](__m256i v) {
+      return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    };
+    const __m256i blank =
+        _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_setzero_si256()),
+                         _mm256_cmpgt_epi8(_mm256_set1_epi8(list_bytes::kLastBlank + 1), x));
+    NumberMasks m;
+    m.stop = mask(_mm256_or_si256(blank, _mm256_cmpeq_epi8(x, _mm256_set1_epi8(list_bytes::kComma))));
+    m.digit = mask(_mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_set1_epi8('0' - 1)),
+                                    _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), x)));
+    m.dash = mask(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('-')));
+    m.zero = mask(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('0')));
+    m.first = mask(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(first)));
+    return m;
+  }
+};
+
 }  // namespace
+
+int NumberSearchAvx2(const char* s, std::size_t n, std::size_t& pos, const char* key,
+                     std::size_t len) noexcept {
+  return NumberSearch<Avx2Numbers>(s, n, pos, key, len);
+}
 
 int CountStartsAvx2(const char* s, std::size_t n, std::size_t& start, std::int32_t& item,
                     std::int32_t index) noexcept {

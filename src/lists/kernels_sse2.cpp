@@ -6,6 +6,7 @@
 #include "lists/kernels.h"
 #include "lists/list_blocks.h"
 #include "lists/list_blocks_sse2.h"
+#include "lists/number_blocks.h"
 #include "lists/list_bytes.h"
 
 #include <emmintrin.h>
@@ -42,6 +43,36 @@ struct Sse2Count {
   }
 };
 
+// The masks of IN_NUMBER_LIST's 32-byte windows: two 16-byte loads.
+struct Sse2Numbers {
+  [[gnu::always_inline]] static NumberMasks Classify(const char* p, char first) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i past_blanks = _mm_set1_epi8(static_cast<char>(list_bytes::kLastBlank + 1));
+    const __m128i comma = _mm_set1_epi8(list_bytes::kComma);
+    const __m128i below_digits = _mm_set1_epi8('0' - 1);
+    const __m128i past_digits = _mm_set1_epi8('9' + 1);
+    const __m128i dash = _mm_set1_epi8('-');
+    const __m128i digit0 = _mm_set1_epi8('0');
+    const __m128i key0 = _mm_set1_epi8(first);
+    NumberMasks m{0, 0, 0, 0, 0};
+    for (int half = 0; half < 2; ++half) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * half));
+      const unsigned shift = 16u * static_cast<unsigned>(half);
+      const __m128i blank = _mm_and_si128(_mm_cmpgt_epi8(x, zero), _mm_cmplt_epi8(x, past_blanks));
+      m.stop |= static_cast<std::uint32_t>(
+                    _mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi8(x, comma))))
+                << shift;
+      m.digit |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(
+                     _mm_cmpgt_epi8(x, below_digits), _mm_cmplt_epi8(x, past_digits))))
+                 << shift;
+      m.dash |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, dash))) << shift;
+      m.zero |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, digit0))) << shift;
+      m.first |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, key0))) << shift;
+    }
+    return m;
+  }
+};
+
 }  // namespace
 
 std::size_t ItemEndSse2(const char* s, std::size_t p, std::size_t n) noexcept {
@@ -74,6 +105,11 @@ int IncludeSearchSse2(const char* needle, std::size_t m, const char* s, std::siz
 int CountStartsSse2(const char* s, std::size_t n, std::size_t& start, std::int32_t& item,
                     std::int32_t index) noexcept {
   return CountStarts<Sse2Count>(s, n, start, item, index);
+}
+
+int NumberSearchSse2(const char* s, std::size_t n, std::size_t& pos, const char* key,
+                     std::size_t len) noexcept {
+  return NumberSearch<Sse2Numbers>(s, n, pos, key, len);
 }
 
 }  // namespace velmo::kernels

@@ -305,25 +305,94 @@ bool lists_detail::IsNumberListSingle(std::string_view list) noexcept {
   return list.find_first_of(",-") == std::string_view::npos;
 }
 
-std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
-  using lists_detail::KeyInItem;
-  if (lists_detail::IsNumberListSingle(list)) {
-    return ParseIntOrZero(list) == key ? 1 : 0;
-  }
-  // The cursor's walk, with the common items read where they stand: an
-  // unquoted item of 1..9 decimal digits, or of 1..9 digits, a dash and 1..9
-  // digits, ended by a comma, a blank or the end of the text. The full rule
-  // reads such an item the same way (no sign, prefix or blank, leading zeros
-  // add nothing, below 10^9 so in range), so it is compared at once, without
-  // cutting it first. Any other item is cut by the cursor itself, started
-  // where the item starts, and read by KeyInItem, as the walk that cuts every item would read it.
-  // The steps between items are the cursor's: one comma after an item is its
-  // separator, blanks around items are skipped, and a comma where an item
-  // starts is an empty item (read as 0).
-  using split_detail::IsBlank;
+namespace {
+
+// Reads the item that starts at p (a byte other than a blank stands there)
+// and tells whether it holds `key`; returns the position after it. The common
+// items are read where they stand: an unquoted item of 1..9 decimal digits,
+// or of 1..9 digits, a dash and 1..9 digits, ended by a comma, a blank or the
+// end of the text. The full rule reads such an item the same way (no sign,
+// prefix or blank, leading zeros add nothing, below 10^9 so in range), so it
+// is compared at once, without cutting it first. Any other item is cut by the
+// cursor itself, started where the item starts (`wide`: with its 16-byte
+// scan), and read by KeyInItem, as the walk that cuts every item would read
+// it; the position after it then includes the blanks after it.
+inline std::size_t KeyInItemAt(std::string_view list, std::size_t p, std::int32_t key, bool wide,
+                               bool& match) noexcept {
   using split_detail::kEndsItem;
   const char* const s = list.data();
   const std::size_t n = list.size();
+  std::uint32_t lo = 0;
+  std::uint32_t hi = 0;
+  const std::size_t q = ReadDigitsAt(s, p, n, lo);
+  if (q != p) {
+    if (q == n || kEndsItem(s[q])) {
+      match = static_cast<std::int32_t>(lo) == key;
+      return q;
+    }
+    if (s[q] == '-') {
+      const std::size_t r = ReadDigitsAt(s, q + 1, n, hi);
+      if (r != q + 1 && (r == n || kEndsItem(s[r]))) {
+        match = static_cast<std::int32_t>(lo) <= key && key <= static_cast<std::int32_t>(hi);
+        return r;
+      }
+    }
+  }
+  // Read as the first item of the rest of the text: a comma here is then
+  // an empty item, not a separator, as it is for the cursor here.
+  CommaListCursor rest(list.substr(p), wide);
+  RawCommaItem item;
+  rest.Next(item);  // true: a byte other than a blank stands at p
+  match = lists_detail::KeyInItem(item.raw, key);
+  return p + rest.Offset();
+}
+
+using NumberKernel = int (*)(const char*, std::size_t, std::size_t&, const char*,
+                             std::size_t) noexcept;
+
+}  // namespace
+
+std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
+  return lists_detail::IsKeyGenInStrOn(lists_detail::SelectedPath(), list, key);
+}
+
+std::int32_t lists_detail::IsKeyGenInStrOn(ListPath path, std::string_view list,
+                                           std::int32_t key) noexcept {
+  if (IsNumberListSingle(list)) {
+    return ParseIntOrZero(list) == key ? 1 : 0;
+  }
+  using split_detail::IsBlank;
+  const char* const s = list.data();
+  const std::size_t n = list.size();
+  const bool wide = path != ListPath::kPlain;
+  const NumberKernel search = path == ListPath::kAvx2   ? kernels::NumberSearchAvx2
+                              : path == ListPath::kSse2 ? kernels::NumberSearchSse2
+                                                        : nullptr;
+  if (search != nullptr && key > 0) {
+    // The byte masks read the plain items (lists/number_blocks.h); each item
+    // they leave is read here, and the search goes on after it. Empty items
+    // read as 0, which is not the key.
+    char digits[10];
+    std::size_t len = 0;
+    for (auto v = static_cast<std::uint32_t>(key); v != 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
+    for (std::size_t i = 0; i < len / 2; ++i) {
+      const char t = digits[i];
+      digits[i] = digits[len - 1 - i];
+      digits[len - 1 - i] = t;
+    }
+    std::size_t p = 0;
+    for (;;) {
+      const int found = search(s, n, p, digits, len);
+      if (found == kernels::kNumbersFound) return 1;
+      if (found == kernels::kNumbersNone) return 0;
+      bool match = false;
+      p = KeyInItemAt(list, p, key, wide, match);
+      if (match) return 1;
+    }
+  }
+  // Item by item: the cursor's steps between items (one comma after an item
+  // is its separator, blanks around items are skipped, and a comma where an
+  // item starts is an empty item, read as 0), each item read by KeyInItemAt.
   std::size_t p = 0;
   bool first = true;
   while (p < n) {
@@ -333,34 +402,9 @@ std::int32_t IsKeyGenInStr(std::string_view list, std::int32_t key) noexcept {
       // The text ends after a separator: an empty last item, read as 0.
       return !first && key == 0 ? 1 : 0;
     }
-    std::uint32_t lo = 0;
-    std::uint32_t hi = 0;
-    std::size_t end = p;
     bool match = false;
-    const std::size_t q = ReadDigitsAt(s, p, n, lo);
-    if (q != p) {
-      if (q == n || kEndsItem(s[q])) {
-        end = q;
-        match = static_cast<std::int32_t>(lo) == key;
-      } else if (s[q] == '-') {
-        const std::size_t r = ReadDigitsAt(s, q + 1, n, hi);
-        if (r != q + 1 && (r == n || kEndsItem(s[r]))) {
-          end = r;
-          match = static_cast<std::int32_t>(lo) <= key && key <= static_cast<std::int32_t>(hi);
-        }
-      }
-    }
-    if (end == p) {
-      // Read as the first item of the rest of the text: a comma here is then
-      // an empty item, not a separator, as it is for the cursor here.
-      CommaListCursor rest(list.substr(p));
-      RawCommaItem item;
-      rest.Next(item);  // true: a byte other than a blank stands at p
-      match = KeyInItem(item.raw, key);
-      end = p + rest.Offset();
-    }
+    p = KeyInItemAt(list, p, key, wide, match);
     if (match) return 1;
-    p = end;
     while (p < n && IsBlank(s[p])) ++p;
     first = false;
   }
@@ -393,11 +437,6 @@ std::int32_t lists_detail::IsIncludeOn(ListPath path, std::string_view needle,
     return IsIncludeWalk(needle, list, path != ListPath::kPlain);
   }
   return path == ListPath::kAvx2 ? IsIncludeAvx2(needle, list) : IsIncludeSse2(needle, list);
-}
-
-std::int32_t lists_detail::IsKeyGenInStrOn(ListPath, std::string_view list,
-                                           std::int32_t key) noexcept {
-  return IsKeyGenInStr(list, key);
 }
 
 }  // namespace velmo

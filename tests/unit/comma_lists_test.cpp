@@ -298,6 +298,16 @@ TEST(SplitCommaList, WideItemScanFindsEveryStopByte) {
   EXPECT_EQ(velmo::split_detail::PlainItemEnd(std::string_view("a\0b", 3).data(), 0, 3), 3u);
 }
 
+// Every path the list lookups may take on this processor, by name.
+std::vector<velmo::lists_detail::ListPath> ListPaths() {
+  using velmo::lists_detail::ListPath;
+  std::vector<ListPath> paths;
+  for (const ListPath p : {ListPath::kPlain, ListPath::kSse2, ListPath::kAvx2}) {
+    if (velmo::lists_detail::PathAvailable(p)) paths.push_back(p);
+  }
+  return paths;
+}
+
 // Number lists for IsKeyGenInStr: digit runs of every length up to 11 (the
 // shortcut reads up to 9), single and doubled dashes, signs, prefixes, blanks
 // and quotes, with keys taken from around the list's own numbers.
@@ -307,7 +317,9 @@ TEST(ListLookups, NumberListsAgreeWithTheFullRule) {
   for (int i = 0; i < 3000; ++i) {
     std::string s;
     std::vector<std::int32_t> keys = {0, -1, 1, INT32_MAX, INT32_MIN};
-    const int items = static_cast<int>(rng() % 6) + 1;
+    // Short lists, and a quarter long ones that cross the 32-byte windows of
+    // the vector paths.
+    const int items = static_cast<int>(rng() % 4 == 0 ? rng() % 40 : rng() % 6) + 1;
     // Mostly plain separators; now and then blanks alone, empty items, and a
     // separator before the first item or after the last.
     const std::string_view separators[] = {",", ",", ",", ", ", " ", ",,", " , ", "\t"};
@@ -331,6 +343,10 @@ TEST(ListLookups, NumberListsAgreeWithTheFullRule) {
     for (const std::int32_t key : keys) {
       const std::int32_t want = KeyInItems(s, key);
       EXPECT_EQ(velmo::IsKeyGenInStr(s, key), want) << "list <" << s << "> key " << key;
+      for (const auto path : ListPaths()) {
+        EXPECT_EQ(velmo::lists_detail::IsKeyGenInStrOn(path, s, key), want)
+            << "path " << static_cast<int>(path) << ": list <" << s << "> key " << key;
+      }
       EXPECT_EQ(velmo::reference::IsKeyGenInStrWalk(s, key), want)
           << "walk: list <" << s << "> key " << key;
     }
@@ -439,16 +455,6 @@ std::vector<std::string> LongRuleLists() {
     lists.push_back(s);
   }
   return lists;
-}
-
-// Every path GetCommaText may take on this processor, by name.
-std::vector<velmo::lists_detail::ListPath> ListPaths() {
-  using velmo::lists_detail::ListPath;
-  std::vector<ListPath> paths;
-  for (const ListPath p : {ListPath::kPlain, ListPath::kSse2, ListPath::kAvx2}) {
-    if (velmo::lists_detail::PathAvailable(p)) paths.push_back(p);
-  }
-  return paths;
 }
 
 TEST(GetCommaText, CountAndWalksAgreeWithTheStepsOnLongLists) {
@@ -738,6 +744,23 @@ TEST(IsKeyGenInStr, FindsKeysInNumbersAndRanges) {
   for (const auto& c : cases) {
     for (auto key : c.in) EXPECT_EQ(velmo::IsKeyGenInStr(c.list, key), 1) << c.list << " " << key;
     for (auto key : c.out) EXPECT_EQ(velmo::IsKeyGenInStr(c.list, key), 0) << c.list << " " << key;
+  }
+  // The same items after plain ones that none of the keys is in, at every
+  // offset in the 32-byte windows of the vector paths, on every path.
+  for (const auto& c : cases) {
+    if (velmo::lists_detail::IsNumberListSingle(c.list)) continue;
+    for (std::size_t pad = 0; pad < 40; ++pad) {
+      const std::string list = std::string(pad, ' ') + "900000001,900000002-900000003, " +
+                               std::string(c.list) + ",900000004";
+      for (const auto path : ListPaths()) {
+        for (auto key : c.in) {
+          EXPECT_EQ(velmo::lists_detail::IsKeyGenInStrOn(path, list, key), 1) << list << " " << key;
+        }
+        for (auto key : c.out) {
+          EXPECT_EQ(velmo::lists_detail::IsKeyGenInStrOn(path, list, key), 0) << list << " " << key;
+        }
+      }
+    }
   }
 }
 
