@@ -66,6 +66,19 @@ struct NumberMasks {
   return 0;
 }
 
+// Bit i set where the k bytes up to and including byte i are all digits
+// (k >= 1), from the digit mask: each step doubles the run length tested, at
+// most.
+[[gnu::always_inline]] inline std::uint32_t DigitRuns(std::uint32_t digit, unsigned k) noexcept {
+  std::uint32_t r = digit;
+  for (unsigned have = 1; have < k;) {
+    const unsigned step = have < k - have ? have : k - have;
+    r &= r << step;
+    have += step;
+  }
+  return r;
+}
+
 // lists/kernels.h, NumberSearch: from `pos` (where an item starts, or a blank
 // or comma stands) with the key's decimal digits key[0..len), len 1..10.
 template <class Isa>
@@ -127,8 +140,12 @@ int NumberSearch(const char* s, std::size_t n, std::size_t& pos, const char* key
         if (CompareDigits(w + i, len, key, len) == 0) return kNumbersFound;
       }
     }
-    // Plain ranges holding the key.
-    for (std::uint32_t d = dash & ok; d != 0; d &= d - 1) {
+    // Plain ranges holding the key. Only a range whose low end has at most
+    // as many digits as the key, and whose high end at least as many, may:
+    // the others are left out by their lengths, on the masks.
+    const std::uint32_t low_too_long = DigitRuns(digit, static_cast<unsigned>(len) + 1) << 1;
+    const std::uint32_t high_long_enough = DigitRuns(digit, static_cast<unsigned>(len)) >> len;
+    for (std::uint32_t d = dash & ok & ~low_too_long & high_long_enough; d != 0; d &= d - 1) {
       const unsigned p = static_cast<unsigned>(__builtin_ctz(d));
       const std::uint32_t below = stop & ((std::uint32_t{1} << p) - 1);
       const unsigned lo = below == 0 ? 0 : 32 - static_cast<unsigned>(__builtin_clz(below));
