@@ -247,6 +247,23 @@ L#KEY_SERIES#2#s = LPAD('', 32000, 'z0121234');#ri = KEY_SERIES(s);##
 L#FIXED_PASSWORD#2#s = LPAD('', 32000, 'any text');#rs = FIXED_PASSWORD(s);##
 CASES
 )
+# Kind M: the list functions on lists of about 4,096 bytes, the declared size
+# of a list, through the plain declarations (4,096-byte variables): plain
+# items, a third of them quoted, numbers and ranges; the item or key last in
+# the list, or in none of its items (the whole list is read).
+plain4k="LPAD('', 4080, 'cash, card, ') || 'last'"        # 681 items
+quoted4k="LPAD('', 4061, 'cash, card , \"bank, transfer\", ') || 'last'"  # 394 items
+numbers4k="LPAD('', 4086, '1,5-7,10,') || '20'"           # 1,363 items
+cases+=$'\n'"M#LIST_ITEM plain last#10#s = $plain4k; a = 680;#rs = LIST_ITEM(s, a);##"
+cases+=$'\n'"M#LIST_ITEM plain none#10#s = $plain4k; a = 5000;#rs = LIST_ITEM(s, a);##"
+cases+=$'\n'"M#LIST_ITEM quoted last#10#s = $quoted4k; a = 393;#rs = LIST_ITEM(s, a);##"
+cases+=$'\n'"M#LIST_ITEM quoted none#10#s = $quoted4k; a = 5000;#rs = LIST_ITEM(s, a);##"
+cases+=$'\n'"M#IN_LIST plain last#10#s = 'last'; p = $plain4k;#ri = IN_LIST(s, p);##ri = POSITION(s IN p);"
+cases+=$'\n'"M#IN_LIST plain none#10#s = 'cheque'; p = $plain4k;#ri = IN_LIST(s, p);##ri = POSITION(s IN p);"
+cases+=$'\n'"M#IN_LIST quoted last#10#s = 'last'; p = $quoted4k;#ri = IN_LIST(s, p);##ri = POSITION(s IN p);"
+cases+=$'\n'"M#IN_LIST quoted none#10#s = 'cheque'; p = $quoted4k;#ri = IN_LIST(s, p);##ri = POSITION(s IN p);"
+cases+=$'\n'"M#IN_NUMBER_LIST last#10#s = $numbers4k; a = 20;#ri = IN_NUMBER_LIST(s, a);##"
+cases+=$'\n'"M#IN_NUMBER_LIST none#10#s = $numbers4k; a = 8;#ri = IN_NUMBER_LIST(s, a);##"
 # Kind X: side measurements, a function as written (no prefix added) in the
 # UDF column against another reference than its floor in the floor column,
 # given in the ib_udf field; 32,765-byte variables.
@@ -287,6 +304,7 @@ block() {  # KIND LABEL DIVISOR SETUP STATEMENT IBUDF BUILTIN
   [ "$per" -ge 1 ] || per=1
   case $kind in
     S) ffloor=$(prefixed F_ "$5") udf=$5 ufloor=$(prefixed RF_ "$5") udr=$(prefixed R_ "$5") ;;
+    M) width=4096 ffloor=$(prefixed F_ "$5") udf=$5 ufloor=$(prefixed RF_ "$5") udr=$(prefixed R_ "$5") ;;
     L) width=32765 ffloor=$(prefixed LF_ "$5") udf=$(prefixed L_ "$5")
        ufloor=$(prefixed LRF_ "$5") udr=$(prefixed LR_ "$5") ;;
     X) width=32765 ffloor=$6 udf=$5 ibudf= ;;  # the reference stands in the floor's column
@@ -356,7 +374,7 @@ echo "clock: CPU time of the engine's thread"
 echo "$calls calls per function on short inputs (fewer where the calls column says so), in $rounds rounds"
 start=$(date +%s)
 (cd "$work" && timeout -k 5 3600 "$work/bin/isql-fb" -q "$work/bench.fdb" -i "$work/bench.sql") |
-  grep -E '^[SLXZ]\|' | sed 's/ *$//' > "$work/raw"
+  grep -E '^[SLMXZ]\|' | sed 's/ *$//' > "$work/raw"
 [ -z "${VELMO_BENCH_OUT:-}" ] || cp "$work/raw" "$VELMO_BENCH_OUT"
 echo "wall time: $(( $(date +%s) - start )) s"
 echo
@@ -399,7 +417,8 @@ awk -F'|' '
           printf "Noise of this run (control rows, a floor against itself): UDF %.1f%%, UDR %.1f%%\n", noise_udf * 100, noise_udr * 100
         }
         if (kind == "L") print "\n32,000-byte strings through CSTRING(32767) / VARCHAR(32765) declarations"
-        if (kind == "S" || kind == "L") {
+        if (kind == "M") print "\n4,096-byte lists through the declared CSTRING(4096) / VARCHAR(4096); targets x1.2 the UDF floor, x1.5 the UDR floor"
+        if (kind == "S" || kind == "L" || kind == "M") {
           printf fmt, "", "", "UDF", "", "x UDF", "ib/", "x ib", "UDR", "", "x UDR", "x", "built-", "UDF", "UDR"
           printf fmt, "function", "calls", "floor", "UDF", "floor", "fbudf", "", "floor", "UDR", "floor", "UDF", "in", "target", "target"
         }
@@ -425,13 +444,15 @@ awk -F'|' '
       if (best[k, 9] >= 0) bi = sprintf("%.0f", ns(k, 9))
       if (label !~ /^control/) {
         xud = sprintf("%.3f", rud)
-        lim = (kind == "S") ? 1.05 : 1.5
+        lim = (kind == "S") ? 1.05 : (kind == "M") ? 1.2 : 1.5
         t_udf = (rf <= lim) ? "met" : "MISSED x" lim
         if (rib != "" && rib + 0 > 1 + noise_udf) t_udf = t_udf ", >ib"
         if (kind == "S") {
           t_udr = (ruf <= 1.10) ? "met" : "MISSED x1.10"
           if (rud > 0.35) t_udr = t_udr ((t_udr == "met") ? "" : ",") " MISSED 0.35 UDF"
           sub(/^met /, "", t_udr)
+        } else if (kind == "M") {
+          t_udr = (ruf <= 1.5) ? "met" : "MISSED x1.5"
         } else {
           t_udr = (rud <= 1) ? "met" : (rud <= 1 + noise_udr) ? "within noise" : "MISSED: slower than UDF"
         }
