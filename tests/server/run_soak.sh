@@ -19,9 +19,10 @@
 # UDR_CONTROL, null_udr_module.cpp), with its own staying attachment.
 # The server does all it does for a call of the library there, except run the
 # library. The server's own memory keeps growing slowly under this load, with
-# or without the library: 15-20 kB a pass of 8 attachments and about 2,400
-# transactions, in the server's 64 kB memory-pool blocks and the C library's
-# heap, and it had not levelled off after several minutes. So the server's
+# or without the library: 10-20 kB a pass of 8 attachments and about 2,400
+# transactions, mostly in its own memory pools (mapped outside the C
+# library's heap, which grows little), slowing but not levelled off after
+# five minutes (docs/testing.md has the figures). So the server's
 # total resident memory cannot tell a leak of the library from the server's
 # own growth. The passes alternate which comes first, and the memory check
 # counts only what the library's passes grew beyond the control passes.
