@@ -161,6 +161,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # module itself loads (the C library, and libib_util.so for the UDF edition).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird${VELMO_FIREBIRD_SERIES}-server")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps finds the package of a library in the dpkg database: a
+# libib_util.so taken from unpacked packages (VELMO_FB_ROOT, as the 64-bit
+# build on an i386 Firebird host does) belongs to no installed package and
+# would be left out without a word, so the UDF edition names it itself.
+if(VELMO_FB_ROOT)
+  set(CPACK_DEBIAN_UDF_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}, libib-util")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -12,9 +12,10 @@
 # - "None", and also "Full", leave a module named without a folder unfound.
 #
 # Usage: check-udf-access.sh [--conf FILE] [--root DIR] [--udf-dir DIR]
-# Defaults (Debian's i386 Firebird 3.0):
+# Defaults (Debian's Firebird 3.0):
 #   --conf /etc/firebird/3.0/firebird.conf
-#   --root /usr/lib/i386-linux-gnu/firebird/3.0
+#   --root /usr/lib/<multiarch>/firebird/3.0 of the installed server
+#          (i386-linux-gnu or x86_64-linux-gnu; i386 when neither has one)
 #   --udf-dir ROOT/UDF
 # Exit status: 0 when the folder is allowed, 1 when not, 2 for a wrong
 # command line or a missing file.
@@ -22,7 +23,12 @@
 set -u
 
 conf=/etc/firebird/3.0/firebird.conf
+# The server's folder: where its engine is (only one architecture's server
+# can be installed).
 root=/usr/lib/i386-linux-gnu/firebird/3.0
+for dir in /usr/lib/i386-linux-gnu/firebird/3.0 /usr/lib/x86_64-linux-gnu/firebird/3.0; do
+  if [ -e "$dir/plugins/libEngine12.so" ]; then root=$dir; break; fi
+done
 udf_dir=
 
 usage() {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The packages' life on a Debian 12 i386 root with firebird3.0-server, run by
+# The packages' life on a Debian 12 root (i386 or amd64, as the packages are)
+# with firebird3.0-server, run by
 # package_test.sh inside private mount, PID and network namespaces: the
 # server listens on its packaged address (localhost, port 3050) on a loopback
 # of its own, every process started here ends with the namespace, and the
@@ -25,22 +26,31 @@ udr_deb=$3
 shift 3
 sql_scripts=("$@")
 
+fail() { echo "FAIL: $*"; exit 1; }
+ok() { echo "ok: $*"; }
+
+# The server's folders are under the root's multiarch folder.
+root_arch=$(chroot "$R" dpkg --print-architecture) || fail "no dpkg in the root"
+case $root_arch in
+  i386) triplet=i386-linux-gnu ;;
+  amd64) triplet=x86_64-linux-gnu ;;
+  *) fail "no multiarch folder known for the root's architecture $root_arch" ;;
+esac
+fb=/usr/lib/$triplet/firebird/3.0
+
 pkg=libvelmo-udf
 share=/usr/share/$pkg
-udf=/usr/lib/i386-linux-gnu/firebird/3.0/UDF
+udf=$fb/UDF
 udr_pkg=libvelmo-udr
 udr_share=/usr/share/$udr_pkg
 # Where the packaged server's UDR engine loads modules from: the path of its
 # UDR_config in plugins.conf, $(dir_plugins)/udr.
-udr=/usr/lib/i386-linux-gnu/firebird/3.0/plugins/udr
+udr=$fb/plugins/udr
 conf=/etc/firebird/3.0/firebird.conf
 link=/usr/sbin/dbErrors.log
 log=/var/log/firebird/dbErrors.log
 db=localhost:/var/lib/firebird/3.0/data/billing.fdb
 udr_db=localhost:/var/lib/firebird/3.0/data/billing_udr.fdb
-
-fail() { echo "FAIL: $*"; exit 1; }
-ok() { echo "ok: $*"; }
 
 mount -t proc proc "$R/proc" || fail "cannot mount /proc in the root"
 
@@ -96,6 +106,10 @@ ok "library in $udf, $(ls "$R$share"/*.sql | wc -l) SQL scripts in $share, $link
 # ---- Enable UDFs as the README says, restart, declare, call ----------------
 sed -i 's/^UdfAccess = None$/UdfAccess = Restrict UDF/' "$R$conf"
 grep -qx 'UdfAccess = Restrict UDF' "$R$conf" || fail "could not set UdfAccess in $conf"
+# The check as the README has the DBA run it, with no options: it finds this
+# server's UDF folder on its own.
+out=$(inroot sh "$share/check-udf-access.sh" 2>&1) || { echo "$out"; fail "check-udf-access.sh refuses Restrict UDF"; }
+grep -qF "may load libvelmo from $udf " <<<"$out" || { echo "$out"; fail "check-udf-access.sh did not find $udf"; }
 service restart
 wait_listening
 

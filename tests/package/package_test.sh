@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The Debian packages against the real packaged server: builds both editions'
 # .deb files with one `cpack -G DEB` in BUILD_DIR, installs them into a fresh
-# Debian 12 i386 root with firebird3.0-server (installed there by apt),
+# Debian 12 root of the build's architecture (i386, or amd64 for a
+# VELMO_ARCH=x86_64 build) with firebird3.0-server (installed there by apt),
 # starts that server with its init script, and takes the packages through
 # install, declarations and calls over TCP, the error log, a reinstall, the
 # switch of a database from one edition to the other, removal and purge
 # (tests/package/in_root.sh).
 #
-# The Debian root is made once with debootstrap from the archive this
-# machine's apt uses and kept in /var/cache/velmo-test (VELMO_TEST_CACHE);
+# The Debian root is made once per architecture with debootstrap from the
+# archive this machine's apt uses and kept in /var/cache/velmo-test
+# (VELMO_TEST_CACHE: bookworm-i386-firebird3.0, bookworm-amd64-firebird3.0);
 # each run works on a copy, so every run starts from a fresh root. The first
 # run takes a few minutes; later ones about a minute. Needs root.
 #
@@ -19,7 +21,13 @@ top=$(cd "$here/../.." && pwd)
 build=$(cd "${1:?usage: package_test.sh BUILD_DIR}" && pwd)
 
 suite=bookworm
-arch=i386
+# The Debian architecture of the build's library (VELMO_ARCH in its cache).
+velmo_arch=$(sed -n 's/^VELMO_ARCH:[A-Z]*=//p' "$build/CMakeCache.txt")
+case ${velmo_arch:-i386} in
+  i386) arch=i386 ;;
+  x86_64) arch=amd64 ;;
+  *) echo "FAIL: no Debian architecture known for VELMO_ARCH=$velmo_arch in $build"; exit 1 ;;
+esac
 cache=${VELMO_TEST_CACHE:-/var/cache/velmo-test}
 cached=$cache/$suite-$arch-firebird3.0
 # What the cached root holds; a different recipe makes it again. Besides the
@@ -39,6 +47,9 @@ deb=$(grep '/libvelmo-udf_[^/]*\.deb$' <<<"$debs") && [ -f "$deb" ] ||
 udr_deb=$(grep '/libvelmo-udr_[^/]*\.deb$' <<<"$debs") && [ -f "$udr_deb" ] ||
   { echo "$cpack_out"; fail "cpack made no libvelmo-udr .deb"; }
 echo "ok: cpack -G DEB made $(basename "$deb") and $(basename "$udr_deb")"
+# libvelmo.so loads libib_util.so: the UDF edition must depend on its package.
+grep -Eq '(^|, )libib-util( |,|$)' <<<"$(dpkg-deb -f "$deb" Depends)" ||
+  fail "$(basename "$deb") does not depend on libib-util: $(dpkg-deb -f "$deb" Depends)"
 for d in "$deb" "$udr_deb"; do
   [ "$(dpkg-deb -f "$d" Architecture)" = "$arch" ] || fail "$(basename "$d") is not for $arch"
   grep -Eq '(^|, )firebird3\.0-server(,|$| )' <<<"$(dpkg-deb -f "$d" Depends)" ||
@@ -146,7 +157,7 @@ start=$SECONDS
     make_root
   fi
   cp -a "$cached/root" "$work/root"
-) 9>"$cache/.lock"
+) 9>"$cached.lock"
 echo "ok: a fresh Debian $suite $arch root with firebird3.0-server ($((SECONDS - start)) s)"
 
 cp "$deb" "$udr_deb" "$work/root/tmp/"
