@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
-# Prints the path of the packaged 32-bit Firebird 3 server binary
-# (/usr/sbin/firebird of firebird3.0-server:i386), fetching it first when it
-# is not cached yet.
+# Prints the path of the packaged Firebird 3 server binary (/usr/sbin/firebird
+# of firebird3.0-server) of ARCH, fetching it first when it is not cached yet.
 #
 # The package is not installed: its maintainer scripts would create a system
 # account, a security database and start a service on the host. Only the
 # binary is needed; everything it loads (libfbclient, the engine plugin, the
-# authentication plugins) comes with firebird3.0-server-core:i386, which
-# scripts/setup.sh installs. So the .deb of exactly the installed core's
-# version is fetched with apt (which checks it against the signed archive
-# index) and unpacked into a cache outside the checkout, reused by later runs
-# and fresh clones: /var/cache/velmo-test as root, ~/.cache/velmo otherwise,
-# or VELMO_SERVER_CACHE.
+# authentication plugins) comes with firebird3.0-server-core of the same
+# version: for i386 the host's own, which scripts/setup.sh installs; for amd64
+# the one unpacked into the 64-bit Firebird 3 root by scripts/fb_roots.sh
+# (the amd64 server cannot be installed beside the host's i386 one). So the
+# .deb of exactly that core's version is fetched with apt (which checks it
+# against the signed archive index) and unpacked into a cache outside the
+# checkout, reused by later runs and fresh clones: /var/cache/velmo-test as
+# root, ~/.cache/velmo otherwise, or VELMO_SERVER_CACHE.
+#
+# Usage: fetch_server.sh [ARCH]     ARCH: i386 (the default) or amd64
 set -euo pipefail
 
-version=$(dpkg-query -W -f='${Version}' firebird3.0-server-core:i386 2>/dev/null) || {
-  echo "fetch_server: firebird3.0-server-core:i386 is not installed (run scripts/setup.sh)" >&2
-  exit 1
-}
+arch=${1:-i386}
+case $arch in
+  i386)
+    version=$(dpkg-query -W -f='${Version}' firebird3.0-server-core:i386 2>/dev/null) || {
+      echo "fetch_server: firebird3.0-server-core:i386 is not installed (run scripts/setup.sh)" >&2
+      exit 1
+    } ;;
+  amd64)
+    fb_root=$(bash "$(dirname "$0")/../../scripts/fb_roots.sh" --root fb3-x86_64) || exit 1
+    version=$(sed -n 's/^firebird3\.0-server-core:amd64=//p' "$fb_root/.velmo-packages")
+    [ -n "$version" ] || {
+      echo "fetch_server: no firebird3.0-server-core:amd64 in $fb_root/.velmo-packages" >&2
+      exit 1
+    } ;;
+  *) echo "fetch_server: unknown architecture '$arch' (i386 or amd64)" >&2; exit 2 ;;
+esac
 if [ -n "${VELMO_SERVER_CACHE:-}" ]; then
   cache=$VELMO_SERVER_CACHE
 elif [ "$(id -u)" -eq 0 ]; then
@@ -25,7 +40,7 @@ elif [ "$(id -u)" -eq 0 ]; then
 else
   cache=${XDG_CACHE_HOME:-$HOME/.cache}/velmo
 fi
-dest="$cache/firebird3.0-server_${version//:/%3a}_i386"
+dest="$cache/firebird3.0-server_${version//:/%3a}_$arch"
 binary="$dest/usr/sbin/firebird"
 if [ -x "$binary" ]; then
   echo "$binary"
@@ -46,7 +61,7 @@ if [ ! -x "$binary" ]; then
     # As root apt drops to its own user for downloads, which cannot write to
     # this folder; the file is checked against the index all the same.
     (cd "$tmp" && timeout -k 5 300 apt-get download -q -o APT::Sandbox::User="$(id -un)" \
-      "firebird3.0-server:i386=$version") > "$tmp/apt.log" 2>&1
+      "firebird3.0-server:$arch=$version") > "$tmp/apt.log" 2>&1
   }
   if ! fetch; then
     # The package lists may be older than the archive: read them again once.
@@ -55,8 +70,8 @@ if [ ! -x "$binary" ]; then
     fi
     if ! fetch; then
       cat "$tmp/apt.log" >&2
-      echo "fetch_server: cannot download firebird3.0-server:i386=$version, the version of the" \
-        "installed firebird3.0-server-core:i386; the server binary must match it" >&2
+      echo "fetch_server: cannot download firebird3.0-server:$arch=$version, the version of" \
+        "firebird3.0-server-core:$arch beside it; the server binary must match it" >&2
       exit 1
     fi
   fi
@@ -69,6 +84,6 @@ if [ ! -x "$binary" ]; then
   mkdir -p "$dest/usr/sbin"
   cp -p "$tmp/root/usr/sbin/firebird" "$dest/usr/sbin/firebird.part"
   mv "$dest/usr/sbin/firebird.part" "$binary"
-  echo "fetch_server: firebird3.0-server:i386 $version unpacked into $dest" >&2
+  echo "fetch_server: firebird3.0-server:$arch $version unpacked into $dest" >&2
 fi
 echo "$binary"

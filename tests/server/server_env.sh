@@ -2,7 +2,8 @@
 #
 #   server_start DIR LIBRARY SECONDS [UDR_MODULE]
 #       Starts a private SuperServer in DIR (a new, empty folder): the packaged
-#       i386 server binary copied to DIR/bin, so that its error log
+#       server binary of the test's cell (VELMO_FB_CELL: fb3-i386, the
+#       default, or fb3-x86_64) copied to DIR/bin, so that its error log
 #       (LOG_ERROR) lands in DIR/bin/dbErrors.log; a private root DIR/root
 #       whose firebird.conf listens on a free port of 127.0.0.1 only and lets
 #       UDFs load from DIR/udf only (LIBRARY is copied there), and whose
@@ -13,6 +14,11 @@
 #       velmo-test (created when absent); when that cannot work it runs as
 #       root and says so. The server stops by itself after SECONDS even if
 #       nobody stops it. Returns once the server accepts connections.
+#       In fb3-x86_64 the binary comes from firebird3.0-server:amd64 and the
+#       rest (client library, engine, UDR engine, character sets) from the
+#       64-bit Firebird 3 root of scripts/fb_roots.sh, set up by
+#       scripts/fb_env.sh: the server then runs in a private mount namespace
+#       where that root lies at the paths Debian compiled into it.
 #       Exports VELMO_SERVER_ADDRESS (host/port, as in "host/port:/path"),
 #       VELMO_SERVER_DIR, VELMO_SERVER_PID, ISC_USER and ISC_PASSWORD.
 #   server_alive
@@ -104,24 +110,44 @@ server_pick_user() {
 server_start() {
   local dir=$1 lib=$2 seconds=$3 udr_module=${4:-}
   local fb=/usr/lib/i386-linux-gnu/firebird/3.0 binary port attempt waited f
-  binary=$(bash "$server_env_dir/fetch_server.sh") || return 1
+  local cell=${VELMO_FB_CELL:-fb3-i386}
+  # The prefix that starts the cell's programs, its embedded isql-fb, and the
+  # variables they need beside FIREBIRD and FIREBIRD_LOCK.
+  local run=() isql=(isql-fb) fb_vars=()
+  case $cell in
+    fb3-i386) binary=$(bash "$server_env_dir/fetch_server.sh" i386) || return 1 ;;
+    fb3-x86_64) binary=$(bash "$server_env_dir/fetch_server.sh" amd64) || return 1 ;;
+    *) echo "server: FAIL no server for the cell '$cell' (fb3-i386, fb3-x86_64)" >&2; return 1 ;;
+  esac
   VELMO_SERVER_DIR=$(realpath "$dir")
   dir=$VELMO_SERVER_DIR
   mkdir -p "$dir/bin" "$dir/root/intl" "$dir/udf" "$dir/udr" "$dir/lock" "$dir/tmp" "$dir/db"
   chmod 755 "$dir"
+  if [ "$cell" = fb3-i386 ]; then
+    cp "$lib" "$dir/udf/libvelmo.so"
+    [ -z "$udr_module" ] || cp "$udr_module" "$dir/udr/libvelmo_udr.so"
+    # Plugins, messages and libraries come from the installed server core; the
+    # character-set module must sit in a real intl folder (a linked folder
+    # leaves only the built-in character sets).
+    for f in plugins lib firebird.msg; do ln -sfn "$fb/$f" "$dir/root/$f"; done
+    # The packaged plugins.conf has the UDR engine look in the system's
+    # plugins/udr; only the first "path" of its configuration counts, so the
+    # root gets its own.
+    printf 'Plugin = UDR {\n\tModule = $(dir_plugins)/udr_engine\n\tConfig = UDR_config\n}\n\nConfig = UDR_config {\n\tpath = %s\n}\n' \
+      "$dir/udr" > "$dir/root/plugins.conf"
+    cp "$fb/intl/libfbintl.so" "$fb/intl/fbintl.conf" "$dir/root/intl/"
+  else
+    # The cell's embedded root in DIR/root, its plugins.conf naming the engine
+    # and the UDR engine (looking in DIR/udr) by absolute path; LIBRARY and
+    # UDR_MODULE go to DIR/udf and DIR/udr. Its variables are handed to the
+    # server and to isql-fb below, not left to the caller's test command.
+    source "$server_env_dir/../../scripts/fb_env.sh"
+    fb_env "$cell" "$dir" "$lib" "$udr_module" || return 1
+    run=("${FB_RUN[@]}") isql=("${FB_ISQL[@]}") fb_vars=("FIREBIRD_MSG=$FIREBIRD_MSG")
+    unset FIREBIRD FIREBIRD_LOCK FIREBIRD_MSG
+    mkdir -p "$dir/tmp" "$dir/db"
+  fi
   cp "$binary" "$dir/bin/firebird"
-  cp "$lib" "$dir/udf/libvelmo.so"
-  [ -z "$udr_module" ] || cp "$udr_module" "$dir/udr/libvelmo_udr.so"
-  # Plugins, messages and libraries come from the installed server core; the
-  # character-set module must sit in a real intl folder (a linked folder
-  # leaves only the built-in character sets).
-  for f in plugins lib firebird.msg; do ln -sfn "$fb/$f" "$dir/root/$f"; done
-  # The packaged plugins.conf has the UDR engine look in the system's
-  # plugins/udr; only the first "path" of its configuration counts, so the
-  # root gets its own.
-  printf 'Plugin = UDR {\n\tModule = $(dir_plugins)/udr_engine\n\tConfig = UDR_config\n}\n\nConfig = UDR_config {\n\tpath = %s\n}\n' \
-    "$dir/udr" > "$dir/root/plugins.conf"
-  cp "$fb/intl/libfbintl.so" "$fb/intl/fbintl.conf" "$dir/root/intl/"
   cat > "$dir/root/databases.conf" <<EOF
 security.db = $dir/db/security3.fdb
 EOF
@@ -153,8 +179,8 @@ COMMIT;
 CREATE USER SYSDBA PASSWORD '$ISC_PASSWORD' USING PLUGIN Srp;
 COMMIT;
 EOF
-  if ! (cd "$dir" && FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/setup-lock" \
-          timeout -k 5 60 isql-fb -q -i "$dir/security.sql") > "$dir/security.out" 2>&1; then
+  if ! (cd "$dir" && env FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/setup-lock" "${fb_vars[@]}" \
+          timeout -k 5 60 "${isql[@]}" -q -i "$dir/security.sql") > "$dir/security.out" 2>&1; then
     cat "$dir/security.out" >&2
     echo "server: FAIL could not make the security database" >&2
     return 1
@@ -175,8 +201,8 @@ EOF
     server_conf "$port" > "$dir/root/firebird.conf"
     # timeout: the server ends by itself after SECONDS, even when the script
     # that started it was killed.
-    env FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp" HOME="$dir" \
-      "${as_user[@]}" timeout -k 5 "$seconds" "$dir/bin/firebird" \
+    env FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp" HOME="$dir" "${fb_vars[@]}" \
+      "${run[@]}" "${as_user[@]}" timeout -k 5 "$seconds" "$dir/bin/firebird" \
       > "$dir/server.out" 2>&1 < /dev/null &
     server_launcher_pid=$!
     VELMO_SERVER_PID=

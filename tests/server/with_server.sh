@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test command against a private Firebird 3 SuperServer
-# (server_env.sh) that has LIBRARY as its UDF library, and with --udr-module
+# (server_env.sh; the 64-bit one with VELMO_FB_CELL=fb3-x86_64, which the
+# test command's clients then use too) that has LIBRARY as its UDF library,
+# and with --udr-module
 # UDR_MODULE (libvelmo_udr.so) that module where its UDR engine looks, as a
 # remote client:
 # the command sees VELMO_SERVER_ADDRESS, VELMO_SERVER_DIR, ISC_USER and
