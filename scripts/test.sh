@@ -22,7 +22,10 @@ build64_args=$(bash scripts/fb_roots.sh --cmake-args)
 cmake -S . -B build64 -DCMAKE_BUILD_TYPE=Release -DVELMO_TESTS=ON $build64_args >/dev/null
 cmake --build build64 -j"$(nproc)"
 ctest --test-dir build64 --output-on-failure -j"$(nproc)"
-bash tests/package/run.sh build   # the .deb (cpack -G DEB) in a Debian 12 i386 root with the packaged server
+# The .deb files (cpack -G DEB) of each build in a Debian 12 root of its
+# architecture (i386, amd64) with the packaged server; each root is made once
+# by debootstrap into /var/cache/velmo-test.
+bash tests/package/run.sh build build64
 
 # The unit, ABI and memory-exhaustion tests again, in a build with
 # AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer: any
