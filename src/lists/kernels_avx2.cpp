@@ -68,6 +68,7 @@ struct Avx2Numbers {
     m.dash = mask(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('-')));
     m.zero = mask(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('0')));
     m.first = mask(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(first)));
+    m.below = mask(_mm256_cmpgt_epi8(_mm256_set1_epi8(first), x));
     return m;
   }
 };

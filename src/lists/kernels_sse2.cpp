@@ -54,7 +54,7 @@ struct Sse2Numbers {
     const __m128i dash = _mm_set1_epi8('-');
     const __m128i digit0 = _mm_set1_epi8('0');
     const __m128i key0 = _mm_set1_epi8(first);
-    NumberMasks m{0, 0, 0, 0, 0};
+    NumberMasks m{0, 0, 0, 0, 0, 0};
     for (int half = 0; half < 2; ++half) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * half));
       const unsigned shift = 16u * static_cast<unsigned>(half);
@@ -68,6 +68,7 @@ struct Sse2Numbers {
       m.dash |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, dash))) << shift;
       m.zero |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, digit0))) << shift;
       m.first |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, key0))) << shift;
+      m.below |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(x, key0))) << shift;
     }
     return m;
   }

@@ -53,6 +53,7 @@ struct NumberMasks {
   std::uint32_t dash;
   std::uint32_t zero;   // the digit 0
   std::uint32_t first;  // the key's first digit
+  std::uint32_t below;  // bytes below the key's first digit (as signed bytes)
 };
 
 // Compares the digits a[0..la) with b[0..lb), both without leading zeros,
@@ -140,15 +141,37 @@ int NumberSearch(const char* s, std::size_t n, std::size_t& pos, const char* key
         if (CompareDigits(w + i, len, key, len) == 0) return kNumbersFound;
       }
     }
-    // Plain ranges holding the key. Only a range whose low end has at most
-    // as many digits as the key, and whose high end at least as many, may:
-    // the others are left out by their lengths, on the masks.
-    const std::uint32_t low_too_long = DigitRuns(digit, static_cast<unsigned>(len) + 1) << 1;
-    const std::uint32_t high_long_enough = DigitRuns(digit, static_cast<unsigned>(len)) >> len;
-    for (std::uint32_t d = dash & ok & ~low_too_long & high_long_enough; d != 0; d &= d - 1) {
+    // Plain ranges holding the key, on the masks as far as they tell: a
+    // low end with fewer digits than the key is below it, one with as many
+    // is below it when its first digit is, and above it when that digit is
+    // above the key's; likewise for the high end. Where the first digits
+    // agree (for a key of one digit that decides it: the ends equal the key)
+    // the rest is compared byte by byte; the other ranges are left out.
+    const std::uint32_t runs = DigitRuns(digit, static_cast<unsigned>(len));
+    const std::uint32_t runs_longer = DigitRuns(digit, static_cast<unsigned>(len) + 1);
+    const std::uint32_t low_shorter = ~(runs << 1);
+    const std::uint32_t low_as_long = (runs << 1) & ~(runs_longer << 1);
+    const std::uint32_t high_longer = runs_longer >> (len + 1);
+    const std::uint32_t high_as_long = (runs >> len) & ~high_longer;
+    const std::uint32_t below = m.below & digit;
+    const std::uint32_t above = digit & ~m.below & ~m.first;
+    std::uint32_t low_fits = low_shorter | (low_as_long & (below << len));
+    std::uint32_t high_fits = high_longer | (high_as_long & (above >> 1));
+    std::uint32_t low_same = low_as_long & (m.first << len);
+    std::uint32_t high_same = high_as_long & (m.first >> 1);
+    if (len == 1) {
+      low_fits |= low_same;
+      high_fits |= high_same;
+      low_same = 0;
+      high_same = 0;
+    }
+    const std::uint32_t ranges = dash & ok;
+    if ((ranges & low_fits & high_fits) != 0) return kNumbersFound;
+    for (std::uint32_t d = ranges & (low_fits | low_same) & (high_fits | high_same); d != 0;
+         d &= d - 1) {
       const unsigned p = static_cast<unsigned>(__builtin_ctz(d));
-      const std::uint32_t below = stop & ((std::uint32_t{1} << p) - 1);
-      const unsigned lo = below == 0 ? 0 : 32 - static_cast<unsigned>(__builtin_clz(below));
+      const std::uint32_t before = stop & ((std::uint32_t{1} << p) - 1);
+      const unsigned lo = before == 0 ? 0 : 32 - static_cast<unsigned>(__builtin_clz(before));
       const unsigned hi_end = p + 1 + static_cast<unsigned>(__builtin_ctz(stop >> (p + 1)));
       if (CompareDigits(w + lo, p - lo, key, len) <= 0 &&
           CompareDigits(key, len, w + p + 1, hi_end - p - 1) <= 0) {
