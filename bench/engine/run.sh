@@ -170,7 +170,7 @@ done > "$work/sizes.sql"
 
 cat > "$work/setup.sql" <<SQL
 SET BAIL ON;
-CREATE DATABASE '$work/bench.fdb' DEFAULT CHARACTER SET NONE;
+CREATE DATABASE '$work/bench.fdb' DEFAULT CHARACTER SET WIN1251;
 INPUT '$top/sql/velmo.sql';
 INPUT '$work/floor.sql';
 INPUT '$work/long.sql';
@@ -190,11 +190,13 @@ clock="t = BENCH_CPU_NS();"
 
 # ---- Cases ----------------------------------------------------------------
 # kind#label#calls divisor#setup#UDF statement#ib_udf statement#built-in statement
-# The texts are passed in variables of CHARACTER SET WIN1251, the set most of
-# the functions declare: a UDR function's text argument in another set than
-# its variable's is checked character by character by the engine on every
-# call (a NONE text passed to a WIN1251 VARCHAR: about 1.4 ns a byte), which
-# the UDF edition's CSTRING is not; a side measurement shows that cost.
+# The database's default character set and the variables' are WIN1251, the
+# set most of the functions declare (the others take the default), so no
+# text changes set on its way in or out: a UDR function's text argument in
+# another set than its variable's is checked character by character by the
+# engine on every call (a NONE text passed to a WIN1251 VARCHAR: about 1.4 ns
+# a byte), which the UDF edition's CSTRING is not, and a result that changes
+# set costs both editions a conversion; a side measurement shows the first.
 # kind S: short inputs (the demo's), 1024-byte variables; kind L: 32,000-byte
 # strings through the 32,767/32,765-byte declarations (L_ before each name);
 # kind X: side measurements; kind Z: the declared-size study (floors only).
@@ -275,8 +277,8 @@ cases+=$'\n'"X#BLOB_PARAM, UDR, against one that also asks the longest segment#1
 cases+=$'\n'"X#LOG_ERROR, UDF, against an empty UDF that appends a line to a file#10#$log_setup#ri = LOG_ERROR(s);#ri = X_APPEND(s);#"
 cases+=$'\n'"X#LOG_ERROR, UDR, against an empty UDR function that appends a line#10#$log_setup#ri = R_LOG_ERROR(s);#ri = X_UDR_APPEND(s);#"
 long_setup="s = LPAD('', 32000, 'Hello, World ');"
-cases+=$'\n'"X#STR_LENGTH, UDF, 32,000 bytes from a NONE variable, against from a WIN1251 one#2#$long_setup#ri = L_STR_LENGTH(sn);#ri = L_STR_LENGTH(s);#"
-cases+=$'\n'"X#STR_LENGTH, UDR, 32,000 bytes from a NONE variable, against from a WIN1251 one#2#$long_setup#ri = LR_STR_LENGTH(sn);#ri = LR_STR_LENGTH(s);#"
+cases+=$'\n'"X#STR_LENGTH, UDF, 32,000 bytes, NONE variable, against a WIN1251 one#2#$long_setup#ri = L_STR_LENGTH(sn);#ri = L_STR_LENGTH(s);#"
+cases+=$'\n'"X#STR_LENGTH, UDR, 32,000 bytes, NONE variable, against a WIN1251 one#2#$long_setup#ri = LR_STR_LENGTH(sn);#ri = LR_STR_LENGTH(s);#"
 cases+=$'\n'"X#STRIP_PREFIX, 32,000 bytes, prefix CSTRING(255), against ib_udf substr#10#s = LPAD('', 32000, 'Hello, World '); p = 'Hello, '; a = CHAR_LENGTH(p) + 1; b = 32767;#rs = X_STRIP_PREFIX(s, p);#rs = IB_SUBSTR_L(s, a, b);#"
 # Kind Z: the UDF floor's statement in the UDF field, the UDR floor's in the
 # ib_udf field.
@@ -407,7 +409,7 @@ awk -F'|' '
       d = absdiff1(ratio(ns(k, 7), ns(k, 6))); if (d > noise_udf) noise_udf = d
       d = absdiff1(ratio(ns(k, 11), ns(k, 10))); if (d > noise_udr) noise_udr = d
     }
-    fmt = "%-16s %7s %6s %6s %6s %6s %5s %6s %6s %6s %5s %6s  %-14s %s\n"
+    fmt = "%-18s %7s %6s %6s %6s %6s %5s %6s %6s %6s %5s %6s  %-14s %s\n"
     for (i = 1; i <= cnt; i++) {
       k = order[i]; split(k, kl, "|"); kind = kl[1]; label = kl[2]
       calls = n[k] * rc[k]
