@@ -34,9 +34,12 @@
 # in the UDF edition and VARCHAR(32765) in the UDR edition (CALLS/10 or CALLS/2
 # calls). Side measurements compare a function with another reference than its
 # floor: BLOB_PARAM of each edition with an empty function of the same edition
-# that opens and reads its BLOB to the end (the server's share of the BLOB);
+# that opens and reads its BLOB to the end (the server's share of the BLOB),
+# in the UDR edition also with one that asks the BLOB's longest segment too;
 # LOG_ERROR of each edition with one that opens a file beside the executable,
-# appends a line as long and closes it (the system's share); and STRIP_PREFIX
+# appends a line as long and closes it (the system's share); STR_LENGTH of
+# each edition on 32,000 bytes in a NONE variable against the same bytes in
+# a WIN1251 one (the engine's check of a text changing set); and STRIP_PREFIX
 # on 32,000 bytes with ib_udf's substr returning the same rest, the prefix
 # declared CSTRING(255) so that the server prepares no 32,767-byte argument
 # for it (substr takes two SMALLINTs there). A last section measures what the
