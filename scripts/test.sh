@@ -36,6 +36,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_TESTS=ON \
 cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -R '^(unit|abi|faults|concurrency_.*)$'
+# The same for the x86-64 build (its concurrency test in 64-bit Firebird 3).
+cmake -S . -B build-asan64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_TESTS=ON \
+  -DVELMO_SANITIZE=address,undefined $build64_args >/dev/null
+cmake --build build-asan64 -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan64 --output-on-failure -j"$(nproc)" \
+  -R '^(unit|abi|faults|udr_front|fb_roots|fb3_x86_64_concurrency_threads)$'
 
 # A short fuzz run: every fuzz target for a few seconds from its seed corpus
 # (a longer run: bash scripts/fuzz.sh 300).
