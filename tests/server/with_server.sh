@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Runs one test command against a private Firebird 3 SuperServer
-# (server_env.sh; the 64-bit one with VELMO_FB_CELL=fb3-x86_64, which the
-# test command's clients then use too) that has LIBRARY as its UDF library,
-# and with --udr-module
-# UDR_MODULE (libvelmo_udr.so) that module where its UDR engine looks, as a
-# remote client:
+# (server_env.sh; the 64-bit one with VELMO_FB_CELL=fb3-x86_64, whose clients
+# the test command then uses too) that has LIBRARY as its UDF library, and
+# with --udr-module UDR_MODULE (libvelmo_udr.so) that module where its UDR
+# engine looks, as a remote client:
 # the command sees VELMO_SERVER_ADDRESS, VELMO_SERVER_DIR, ISC_USER and
 # ISC_PASSWORD. Afterwards the server must still be running and answer a new
 # connection. The server is always stopped, and the command gets SECONDS at
