@@ -1,3 +1,4 @@
+#include "dates/civil.h"
 #include "dates/dates.h"
 #include "udf/ib_date.h"
 
@@ -131,6 +132,31 @@ TEST(DecodeDayNumber, StepsDayByDayAtBothEndsAndThroughTheServerRange) {
           ++r.year;
         }
       }
+    }
+  }
+}
+
+TEST(CivilFromDays, StepsDayByDayWhereItsDivisionChangesWidth) {
+  // The era is divided in 32 bits while the day count from 1 March of the
+  // year 0 lies in [0, 2^32), and in 64 bits outside: the calendar must run on
+  // day by day across both edges (0000-02-29 is the day before 0000-03-01).
+  constexpr std::int64_t kMarchZero = -velmo::kMarchZeroToUnixEpoch;
+  EXPECT_EQ(velmo::CivilFromDays(kMarchZero - 1).year, 0);
+  EXPECT_EQ(velmo::CivilFromDays(kMarchZero - 1).month, 2);
+  EXPECT_EQ(velmo::CivilFromDays(kMarchZero - 1).day, 29);
+  for (const std::int64_t edge : {kMarchZero, kMarchZero + (std::int64_t{1} << 32)}) {
+    velmo::Civil r = velmo::CivilFromDays(edge - 800);
+    for (std::int64_t day = edge - 799; day <= edge + 800; ++day) {
+      if (++r.day > MonthLength(r.year, r.month)) {
+        r.day = 1;
+        if (++r.month > 12) {
+          r.month = 1;
+          ++r.year;
+        }
+      }
+      const velmo::Civil got = velmo::CivilFromDays(day);
+      ASSERT_TRUE(got.year == r.year && got.month == r.month && got.day == r.day)
+          << day << ": " << got.year << '-' << got.month << '-' << got.day;
     }
   }
 }
