@@ -58,8 +58,10 @@
 // and then memcmp. The same block's quotes update the parity.
 //
 // Loads stay within the list: the main loop runs while both loads of a block
-// fit; the positions and bytes left after it (fewer than one block and the
-// needle's length) are read one at a time.
+// fit. Of the positions left after it, fewer than one block, the last ones
+// are searched with one block that ends at the list's end when no quoted
+// item reaches into them; otherwise they and their bytes are read one at a
+// time. A list is searched without the parity up to its first quote.
 //
 // Each candidate costs its boundary tests and, only when they hold, a memcmp
 // of at most m bytes. A candidate that passes the left boundary test starts
@@ -141,8 +143,9 @@ inline bool QuoteInItem(const char* s, std::size_t o) noexcept {
   return o > 0 && !EndsItem(s[o - 1]);
 }
 
-// The positions k..n-m and bytes k..n-1 left after the main loop, one at a
-// time; `inside` is the parity before k. Returns 1, 0, or kIncludeWalk.
+// The positions k..n-m and bytes k..n-1 left after the main loop where a
+// quoted item reaches into them, one at a time; `inside` is the parity
+// before k. Returns 1, 0, or kIncludeWalk.
 inline int Tail(const char* s, std::size_t n, std::size_t k, bool inside, const char* needle,
                 std::size_t m) noexcept {
   for (std::size_t j = k; j < n; ++j) {
@@ -209,8 +212,18 @@ int IncludeSearch(const char* needle, std::size_t m, const char* s, std::size_t 
   const Vec before_last = Isa::Splat(needle[BeforeLast(m)]);
   const Vec quote = Isa::Splat(list_bytes::kQuote);
   const std::size_t last_start = n - m + 1 - kBlock;  // the last block that fits
-  std::uint32_t inside = 0;  // ~0 inside a quoted item before position k, else 0
   std::size_t k = 0;
+  // Up to the first block with a quote, nothing is inside a quoted item.
+  for (; k <= last_start; k += kBlock) {
+    Vec head;
+    const Vec cand = Candidates<Isa>(s + k, m, first, before_last, last, head);
+    const Vec qt = Isa::Equal(head, quote);
+    if (Isa::MoveMask(cand | qt) != 0) {
+      if (Isa::MoveMask(qt) != 0) break;  // on with the quotes' parity, from this block
+      if (AnyItemAt(s, n, k, Isa::MoveMask(cand), 0, needle, m)) return 1;
+    }
+  }
+  std::uint32_t inside = 0;  // ~0 inside a quoted item before position k, else 0
   for (; k <= last_start; k += kBlock) {
     Vec head;
     const Vec cand = Candidates<Isa>(s + k, m, first, before_last, last, head);
@@ -229,6 +242,18 @@ int IncludeSearch(const char* needle, std::size_t m, const char* s, std::size_t 
     }
     const std::uint32_t cm = Isa::MoveMask(cand);
     if (cm != 0 && AnyItemAt(s, n, k, cm, in, needle, m)) return 1;
+  }
+  if (inside == 0 && (k >= n || std::memchr(s + k, list_bytes::kQuote, n - k) == nullptr)) {
+    // No quoted item from k on: the last positions in one block that ends
+    // at the list's end (overlapping the one before it; positions already
+    // searched are masked off).
+    if (k > n - m) return 0;  // every position was searched
+    const std::size_t start = n - m + 1 - kBlock;  // < k, and k - start < kBlock
+    Vec head;
+    const std::uint32_t mask =
+        Isa::MoveMask(Candidates<Isa>(s + start, m, first, before_last, last, head)) &
+        (~std::uint32_t{0} << (k - start));
+    return AnyItemAt(s, n, start, mask, 0, needle, m) ? 1 : 0;
   }
   return Tail(s, n, k, inside != 0, needle, m);
 }
