@@ -1,8 +1,9 @@
 // Exact float-to-integer steps in the x87 80-bit format.
 //
-// On i386 `long double` is the x87 extended format (64-bit significand), and
-// every double converts to it exactly. These helpers never convert a value
-// that does not fit: a C++ conversion out of range is undefined behaviour.
+// On i386 and x86-64 alike `long double` is the x87 extended format (64-bit
+// significand), and every double converts to it exactly. These helpers never
+// convert a value that does not fit: a C++ conversion out of range is
+// undefined behaviour.
 #pragma once
 
 #include <cstdint>
