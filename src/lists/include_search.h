@@ -26,8 +26,8 @@
 //     an item equal to the needle is such an occurrence.
 //
 // Lists with quotes. The search reads which bytes lie inside a quoted item
-// from the parity of the quotes before them, as lists/list_blocks.h does (a
-// prefix XOR of each block's quote mask, carried from block to block): that
+// from the parity of the quotes before them, as lists/list_blocks.h does
+// (PrefixXor of each block's quote mask, carried from block to block): that
 // parity is the rule's as long as every quote that switches in, other than
 // the second of a doubled pair, follows a blank, a comma or the start of the
 // text, that is, opens an item. A quote that switches in after any other byte
@@ -76,6 +76,7 @@
 #pragma once
 
 #include "lists/kernels.h"
+#include "lists/list_blocks.h"
 #include "lists/list_bytes.h"
 
 #include <cstddef>
@@ -124,16 +125,6 @@ inline bool AnyItemAt(const char* s, std::size_t n, std::size_t k, std::uint32_t
     mask &= mask - 1;
   }
   return false;
-}
-
-// The parity of the set bits up to and including each bit.
-inline std::uint32_t QuoteParity(std::uint32_t x) noexcept {
-  x ^= x << 1;
-  x ^= x << 2;
-  x ^= x << 4;
-  x ^= x << 8;
-  x ^= x << 16;
-  return x;
 }
 
 // Whether the quote at position o, which switches in, stands inside an
@@ -232,7 +223,7 @@ int IncludeSearch(const char* needle, std::size_t m, const char* s, std::size_t 
     const std::uint32_t qm = Isa::MoveMask(qt);
     std::uint32_t in = inside;
     if (qm != 0) {
-      in = QuoteParity(qm) ^ inside;
+      in = PrefixXor(qm) ^ inside;
       const std::uint32_t quote_before = k > 0 && s[k - 1] == list_bytes::kQuote ? 1u : 0u;
       std::uint32_t opens = qm & in & ~((qm << 1) | quote_before);
       for (; opens != 0; opens &= opens - 1) {
