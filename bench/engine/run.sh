@@ -44,14 +44,30 @@
 # declared CSTRING(255) so that the server prepares no 32,767-byte argument
 # for it (substr takes two SMALLINTs there). A last section measures what the
 # declared size of a text costs the server, on the two floors.
+# VELMO_FB_CELL=fb3-x86_64, fb4-x86_64 or fb4-i386 runs it in that Firebird
+# (scripts/fb_env.sh, as the tests' cells) instead of the host's Firebird 3
+# i386, with a build of its architecture (default folder build-bench64 for
+# x86-64); Firebird 4 bundles no ib_udf or fbudf, so their column stays empty
+# there and the side measurement against ib_udf's substr is left out.
 set -euo pipefail
 calls=${1:-200000}
 rounds=${2:-10}
 top=$(cd "$(dirname "$0")/../.." && pwd)
-fbudf=/usr/lib/i386-linux-gnu/firebird/3.0/UDF
+cell=${VELMO_FB_CELL:-fb3-i386}
+arch_args=() default_build=$top/build-bench
+case $cell in
+  fb3-i386) fbudf=/usr/lib/i386-linux-gnu/firebird/3.0/UDF ;;
+  fb3-x86_64) fbudf=$(bash "$top/scripts/fb_roots.sh" --root "$cell")/usr/lib/x86_64-linux-gnu/firebird/3.0/UDF ;;
+  *) fbudf= ;;
+esac
+case $cell in
+  *-x86_64)
+    read -ra arch_args < <(bash "$top/scripts/fb_roots.sh" --cmake-args)
+    default_build=$top/build-bench64 ;;
+esac
 
-build=${VELMO_BENCH_BUILD:-$top/build-bench}
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMO_BENCH=ON >/dev/null
+build=${VELMO_BENCH_BUILD:-$default_build}
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMO_BENCH=ON "${arch_args[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target velmo velmo_udr velmo_floor velmo_udr_floor >/dev/null
 build=$(realpath "$build")
 
@@ -62,7 +78,7 @@ firebird_env "$work" "$build/libvelmo.so" "$build/libvelmo_udr.so"
 cp "$build/bench/libvelmo_floor.so" "$work/udf/"
 cp "$build/bench/libvelmo_udr_floor.so" "$work/udr/"
 # Firebird's own UDF folder is allowed too.
-sed -i -e "s|^UdfAccess = Restrict .*|UdfAccess = Restrict $work/udf;$fbudf|" \
+sed -i -e "s|^UdfAccess = Restrict .*|UdfAccess = Restrict $work/udf${fbudf:+;$fbudf}|" \
   "$work/root/firebird.conf"
 
 # ---- Declarations ------------------------------------------------------
@@ -368,17 +384,22 @@ SQL
        ! grep -Eq -- "$VELMO_BENCH_ONLY" <<< "$kind#$label"; then
       continue
     fi
+    if [ -z "$fbudf" ] && [[ $ibudf =~ (IB|FB)_ ]]; then
+      [ "$kind" != X ] || continue  # measured against ib_udf's function
+      ibudf=
+    fi
     block "$kind" "$label" "$div" "$setup" "$velmo" "$ibudf" "$builtin"
   done <<< "$cases"
   echo "SET TERM ;^"
 } > "$work/bench.sql"
 
+echo "firebird: $cell"
 echo "build: $build (libvelmo.so, libvelmo_udr.so, bench/libvelmo_floor.so, bench/libvelmo_udr_floor.so)"
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) processors; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "clock: CPU time of the engine's thread"
 echo "$calls calls per function on short inputs (fewer where the calls column says so), in $rounds rounds"
 start=$(date +%s)
-(cd "$work" && timeout -k 5 3600 "$work/bin/isql-fb" -q "$work/bench.fdb" -i "$work/bench.sql") |
+(cd "$work" && timeout -k 5 3600 "${FB_ISQL[@]}" -q "$work/bench.fdb" -i "$work/bench.sql") |
   grep -E '^[SLMXZ]\|' | sed 's/ *$//' > "$work/raw"
 [ -z "${VELMO_BENCH_OUT:-}" ] || cp "$work/raw" "$VELMO_BENCH_OUT"
 echo "wall time: $(( $(date +%s) - start )) s"

@@ -6,7 +6,8 @@
 # With UDR_MODULE (libvelmo_udr.so), the root's own plugins.conf points the
 # UDR engine at DIR/udr, which holds that module.
 # Also sets FB_RUN, the prefix that starts any other Firebird program or client
-# of the engine (empty here), and FB_BIN, the folder of gfix, gbak and the rest.
+# of the engine (empty here), FB_BIN, the folder of gfix, gbak and the rest, and
+# FB_ISQL, isql-fb without ISQL's time limit.
 # With VELMO_FB_CELL set to another cell of the test matrix (fb3-x86_64,
 # fb4-x86_64, fb4-i386), the same is done for that Firebird from its private
 # root (scripts/fb_env.sh); LIBRARY and UDR_MODULE must then be of its
@@ -50,5 +51,6 @@ firebird_env() {
   mkdir -p "$dir/bin"
   cp "$(command -v isql-fb)" "$dir/bin/isql-fb"
   # A thread stuck inside a UDF ignores SIGTERM: every run gets a hard limit.
-  ISQL=(timeout -k 5 300 "$dir/bin/isql-fb" -q)
+  FB_ISQL=("$dir/bin/isql-fb")
+  ISQL=(timeout -k 5 300 "${FB_ISQL[@]}" -q)
 }
