@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds libvelmo and runs every test: unit tests, ABI tests on the loaded
 # library, memory-exhaustion tests, SQL, BLOB and concurrency tests in the
-# embedded Firebird 3 engine; then the same again under AddressSanitizer and
-# UBSan, and a short fuzz run.
+# embedded Firebird 3 engine; the same for the x86-64 build, and the engine
+# tests of each other server (Firebird 3 x86-64, Firebird 4 x86-64 and i386);
+# then again under AddressSanitizer and UBSan, and a short fuzz run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
