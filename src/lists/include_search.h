@@ -97,6 +97,28 @@ inline bool EndsItem(char c) noexcept {
   return (b >= list_bytes::kFirstBlank && b <= list_bytes::kLastBlank) || c == list_bytes::kComma;
 }
 
+// The same for a position with no quote before it in the list (the loop
+// before the first quote): boundaries are stop bytes or the ends. Kept apart
+// from ItemAt, and the search after the first quote in a function of its
+// own: with one function for both, GCC stores and reloads each block's
+// bytes in the loop before the first quote, a quarter slower.
+inline bool PlainItemAt(const char* s, std::size_t n, std::size_t i, const char* needle,
+                        std::size_t m) noexcept {
+  return (i == 0 || EndsItem(s[i - 1])) && (i + m == n || EndsItem(s[i + m])) &&
+         std::memcmp(s + i, needle, m) == 0;
+}
+
+inline bool AnyPlainItemAt(const char* s, std::size_t n, std::size_t k, std::uint32_t mask,
+                           const char* needle, std::size_t m) noexcept {
+  while (mask != 0) {
+    if (PlainItemAt(s, n, k + static_cast<std::size_t>(__builtin_ctz(mask)), needle, m)) {
+      return true;
+    }
+    mask &= mask - 1;
+  }
+  return false;
+}
+
 // Whether the needle (m >= 1 bytes, no stop byte, no quote) stands at
 // position i of the list (i + m <= n) as a whole item; `inside`: whether i
 // lies inside a quoted item. Boundaries first, then the bytes.
@@ -108,8 +130,8 @@ inline bool ItemAt(const char* s, std::size_t n, std::size_t i, bool inside, con
   }
   // i >= 1: a quote stands before it.
   return s[i - 1] == list_bytes::kQuote && (i == 1 || s[i - 2] != list_bytes::kQuote) &&
-         (i + m == n ||
-          (s[i + m] == list_bytes::kQuote && (i + m + 1 == n || s[i + m + 1] != list_bytes::kQuote))) &&
+         (i + m == n || (s[i + m] == list_bytes::kQuote &&
+                         (i + m + 1 == n || s[i + m + 1] != list_bytes::kQuote))) &&
          std::memcmp(s + i, needle, m) == 0;
 }
 
@@ -173,6 +195,61 @@ template <class Isa>
   return Isa::Equal(head, first) & Isa::Equal(tail, last) & Isa::Equal(near_tail, before_last);
 }
 
+// The search from position k on, where the loop before the first quote
+// stopped: at the first block with a quote (the same blocks, with the
+// parity of the quotes carried from block to block), or after the last
+// block, for the positions left. A function of its own, so that the loop
+// before it keeps its registers.
+// (A static member of a class template: a function template's name, as the
+// disassembly shows it, begins with its return type, so it would not begin
+// with velmo::kernels::, which tests/isa/check_kernels_only.sh looks for.)
+template <class Isa>
+struct IncludeSearchRest {
+  [[gnu::noinline]] static int Run(const char* needle, std::size_t m, const char* s, std::size_t n,
+                                   std::size_t k) noexcept {
+    using Vec = typename Isa::Vec;
+    constexpr std::size_t kBlock = Isa::kBlock;
+    const Vec first = Isa::Splat(needle[0]);
+    const Vec last = Isa::Splat(needle[m - 1]);
+    const Vec before_last = Isa::Splat(needle[BeforeLast(m)]);
+    const Vec quote = Isa::Splat(list_bytes::kQuote);
+    const std::size_t last_start = n - m + 1 - kBlock;
+    std::uint32_t inside = 0;  // ~0 inside a quoted item before position k, else 0
+    for (; k <= last_start; k += kBlock) {
+      Vec head;
+      const Vec cand = Candidates<Isa>(s + k, m, first, before_last, last, head);
+      const Vec qt = Isa::Equal(head, quote);
+      if (Isa::MoveMask(cand | qt) == 0) continue;
+      const std::uint32_t qm = Isa::MoveMask(qt);
+      std::uint32_t in = inside;
+      if (qm != 0) {
+        in = PrefixXor(qm) ^ inside;
+        const std::uint32_t quote_before = k > 0 && s[k - 1] == list_bytes::kQuote ? 1u : 0u;
+        std::uint32_t opens = qm & in & ~((qm << 1) | quote_before);
+        for (; opens != 0; opens &= opens - 1) {
+          if (QuoteInItem(s, k + static_cast<unsigned>(__builtin_ctz(opens)))) return kIncludeWalk;
+        }
+        inside = ((in >> (kBlock - 1)) & 1u) != 0 ? ~std::uint32_t{0} : 0;
+      }
+      const std::uint32_t cm = Isa::MoveMask(cand);
+      if (cm != 0 && AnyItemAt(s, n, k, cm, in, needle, m)) return 1;
+    }
+    if (inside == 0 && (k >= n || std::memchr(s + k, list_bytes::kQuote, n - k) == nullptr)) {
+      // No quoted item from k on: the last positions in one block that ends
+      // at the list's end (overlapping the one before it; positions already
+      // searched are masked off).
+      if (k > n - m) return 0;                       // every position was searched
+      const std::size_t start = n - m + 1 - kBlock;  // < k, and k - start < kBlock
+      Vec head;
+      const std::uint32_t mask =
+          Isa::MoveMask(Candidates<Isa>(s + start, m, first, before_last, last, head)) &
+          (~std::uint32_t{0} << (k - start));
+      return AnyItemAt(s, n, start, mask, 0, needle, m) ? 1 : 0;
+    }
+    return Tail(s, n, k, inside != 0, needle, m);
+  }
+};
+
 // The search itself (lists/kernels.h, IncludeSearchSse2): IsInclude's answer
 // for needle[0..m) and s[0..n), 1 or 0, or kIncludeWalk for the walk, or
 // kIncludeTooShort when the list has fewer than one block of positions. The
@@ -210,43 +287,13 @@ int IncludeSearch(const char* needle, std::size_t m, const char* s, std::size_t 
     const Vec cand = Candidates<Isa>(s + k, m, first, before_last, last, head);
     const Vec qt = Isa::Equal(head, quote);
     if (Isa::MoveMask(cand | qt) != 0) {
-      if (Isa::MoveMask(qt) != 0) break;  // on with the quotes' parity, from this block
-      if (AnyItemAt(s, n, k, Isa::MoveMask(cand), 0, needle, m)) return 1;
-    }
-  }
-  std::uint32_t inside = 0;  // ~0 inside a quoted item before position k, else 0
-  for (; k <= last_start; k += kBlock) {
-    Vec head;
-    const Vec cand = Candidates<Isa>(s + k, m, first, before_last, last, head);
-    const Vec qt = Isa::Equal(head, quote);
-    if (Isa::MoveMask(cand | qt) == 0) continue;
-    const std::uint32_t qm = Isa::MoveMask(qt);
-    std::uint32_t in = inside;
-    if (qm != 0) {
-      in = PrefixXor(qm) ^ inside;
-      const std::uint32_t quote_before = k > 0 && s[k - 1] == list_bytes::kQuote ? 1u : 0u;
-      std::uint32_t opens = qm & in & ~((qm << 1) | quote_before);
-      for (; opens != 0; opens &= opens - 1) {
-        if (QuoteInItem(s, k + static_cast<unsigned>(__builtin_ctz(opens)))) return kIncludeWalk;
+      if (Isa::MoveMask(qt) != 0) {
+        return IncludeSearchRest<Isa>::Run(needle, m, s, n, k);  // on with the quotes' parity
       }
-      inside = ((in >> (kBlock - 1)) & 1u) != 0 ? ~std::uint32_t{0} : 0;
+      if (AnyPlainItemAt(s, n, k, Isa::MoveMask(cand), needle, m)) return 1;
     }
-    const std::uint32_t cm = Isa::MoveMask(cand);
-    if (cm != 0 && AnyItemAt(s, n, k, cm, in, needle, m)) return 1;
   }
-  if (inside == 0 && (k >= n || std::memchr(s + k, list_bytes::kQuote, n - k) == nullptr)) {
-    // No quoted item from k on: the last positions in one block that ends
-    // at the list's end (overlapping the one before it; positions already
-    // searched are masked off).
-    if (k > n - m) return 0;  // every position was searched
-    const std::size_t start = n - m + 1 - kBlock;  // < k, and k - start < kBlock
-    Vec head;
-    const std::uint32_t mask =
-        Isa::MoveMask(Candidates<Isa>(s + start, m, first, before_last, last, head)) &
-        (~std::uint32_t{0} << (k - start));
-    return AnyItemAt(s, n, start, mask, 0, needle, m) ? 1 : 0;
-  }
-  return Tail(s, n, k, inside != 0, needle, m);
+  return IncludeSearchRest<Isa>::Run(needle, m, s, n, k);
 }
 
 }  // namespace
