@@ -1,9 +1,9 @@
-# Sourced by the scripts that run tests through a real Firebird 3 server.
+# Sourced by the scripts that run tests through a real Firebird server.
 #
 #   server_start DIR LIBRARY SECONDS [UDR_MODULE]
 #       Starts a private SuperServer in DIR (a new, empty folder): the packaged
 #       server binary of the test's cell (VELMO_FB_CELL: fb3-i386, the
-#       default, or fb3-x86_64) copied to DIR/bin, so that its error log
+#       default, fb3-x86_64, fb4-x86_64 or fb4-i386) copied to DIR/bin, so that its error log
 #       (LOG_ERROR) lands in DIR/bin/dbErrors.log; a private root DIR/root
 #       whose firebird.conf listens on a free port of 127.0.0.1 only and lets
 #       UDFs load from DIR/udf only (LIBRARY is copied there), and whose
@@ -19,6 +19,11 @@
 #       64-bit Firebird 3 root of scripts/fb_roots.sh, set up by
 #       scripts/fb_env.sh: the server then runs in a private mount namespace
 #       where that root lies at the paths Debian compiled into it.
+#       In fb4-x86_64 and fb4-i386 the binary comes from Debian 13's
+#       firebird4.0-server of that architecture and the rest from the cell's
+#       Firebird 4 root (scripts/fb_roots.sh), copied into DIR/root by
+#       scripts/fb_env.sh; the server starts through that root's loader
+#       (Debian 13's C library), copied to DIR/bin/ld.so.
 #       Exports VELMO_SERVER_ADDRESS (host/port, as in "host/port:/path"),
 #       VELMO_SERVER_DIR, VELMO_SERVER_PID, ISC_USER and ISC_PASSWORD.
 #   server_alive
@@ -56,10 +61,21 @@ server_listens() {
 
 # The process running the private copy of the server binary, found by its
 # executable: this also shows that /proc/<pid>/exe is that copy.
+# A Firebird 4 server runs through the copy of Debian 13's loader in DIR/bin
+# (its executable is then that loader, started with the copy of the server
+# binary as its program).
+server_is() {
+  local exe
+  exe=$(readlink "/proc/$1/exe" 2>/dev/null) || return 1
+  [ "$exe" = "$VELMO_SERVER_DIR/bin/firebird" ] && return 0
+  [ "$exe" = "$VELMO_SERVER_DIR/bin/ld.so" ] &&
+    tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null | grep -qxF "$VELMO_SERVER_DIR/bin/firebird"
+}
+
 server_find_pid() {
   local p
   for p in /proc/[0-9]*; do
-    if [ "$(readlink "$p/exe" 2>/dev/null)" = "$VELMO_SERVER_DIR/bin/firebird" ]; then
+    if server_is "${p#/proc/}"; then
       echo "${p#/proc/}"
       return 0
     fi
@@ -68,8 +84,7 @@ server_find_pid() {
 }
 
 server_alive() {
-  [ -n "$VELMO_SERVER_PID" ] && [ "$(readlink "/proc/$VELMO_SERVER_PID/exe" 2>/dev/null)" = \
-    "$VELMO_SERVER_DIR/bin/firebird" ]
+  [ -n "$VELMO_SERVER_PID" ] && server_is "$VELMO_SERVER_PID"
 }
 
 server_rss_kb() {
@@ -113,11 +128,17 @@ server_start() {
   local cell=${VELMO_FB_CELL:-fb3-i386}
   # The prefix that starts the cell's programs, its embedded isql-fb, and the
   # variables they need beside FIREBIRD and FIREBIRD_LOCK.
-  local run=() isql=(isql-fb) fb_vars=()
+  # run goes before the switch to the server's account (a mount namespace
+  # needs root), loader right before the server binary (Debian 13's C library
+  # for Firebird 4).
+  local run=() loader=() isql=(isql-fb) fb_vars=()
   case $cell in
     fb3-i386) binary=$(bash "$server_env_dir/fetch_server.sh" i386) || return 1 ;;
     fb3-x86_64) binary=$(bash "$server_env_dir/fetch_server.sh" amd64) || return 1 ;;
-    *) echo "server: FAIL no server for the cell '$cell' (fb3-i386, fb3-x86_64)" >&2; return 1 ;;
+    fb4-x86_64) binary=$(bash "$server_env_dir/fetch_server.sh" amd64 4.0) || return 1 ;;
+    fb4-i386) binary=$(bash "$server_env_dir/fetch_server.sh" i386 4.0) || return 1 ;;
+    *) echo "server: FAIL no server for the cell '$cell' (fb3-i386, fb3-x86_64, fb4-x86_64, fb4-i386)" >&2
+       return 1 ;;
   esac
   VELMO_SERVER_DIR=$(realpath "$dir")
   dir=$VELMO_SERVER_DIR
@@ -143,7 +164,15 @@ server_start() {
     # server and to isql-fb below, not left to the caller's test command.
     source "$server_env_dir/../../scripts/fb_env.sh"
     fb_env "$cell" "$dir" "$lib" "$udr_module" || return 1
-    run=("${FB_RUN[@]}") isql=("${FB_ISQL[@]}") fb_vars=("FIREBIRD_MSG=$FIREBIRD_MSG")
+    isql=("${FB_ISQL[@]}") fb_vars=("FIREBIRD_MSG=$FIREBIRD_MSG")
+    case $cell in
+      fb3-*) run=("${FB_RUN[@]}") ;;
+      *)
+        loader=("${FB_RUN[@]}")
+        # The root is a hard-linked copy of the cache's; the server's account
+        # gets DIR below, so the root becomes files of its own first.
+        cp -a "$dir/root" "$dir/root.own" && rm -rf "$dir/root" && mv "$dir/root.own" "$dir/root" ;;
+    esac
     unset FIREBIRD FIREBIRD_LOCK FIREBIRD_MSG
     mkdir -p "$dir/tmp" "$dir/db"
   fi
@@ -202,7 +231,7 @@ EOF
     # timeout: the server ends by itself after SECONDS, even when the script
     # that started it was killed.
     env FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp" HOME="$dir" "${fb_vars[@]}" \
-      "${run[@]}" "${as_user[@]}" timeout -k 5 "$seconds" "$dir/bin/firebird" \
+      "${run[@]}" "${as_user[@]}" timeout -k 5 "$seconds" "${loader[@]}" "$dir/bin/firebird" \
       > "$dir/server.out" 2>&1 < /dev/null &
     server_launcher_pid=$!
     VELMO_SERVER_PID=

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs one test command against a private Firebird 3 SuperServer
-# (server_env.sh; the 64-bit one with VELMO_FB_CELL=fb3-x86_64, whose clients
-# the test command then uses too) that has LIBRARY as its UDF library, and
+# Runs one test command against a private Firebird SuperServer
+# (server_env.sh; the packaged i386 Firebird 3 by default, or the server of
+# the cell VELMO_FB_CELL names: fb3-x86_64, fb4-x86_64, fb4-i386, whose
+# clients the test command then uses too) that has LIBRARY as its UDF library, and
 # with --udr-module UDR_MODULE (libvelmo_udr.so) that module where its UDR
 # engine looks, as a remote client:
 # the command sees VELMO_SERVER_ADDRESS, VELMO_SERVER_DIR, ISC_USER and
