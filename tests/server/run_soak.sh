@@ -172,8 +172,8 @@ COMMIT;
 SQL
 (cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
 (cd "$work" && "${ISQL[@]}" -i "$work/control_setup.sql")
-timeout -k 5 60 gfix -write async "$db"
-timeout -k 5 60 gfix -write async "$control_db"
+timeout -k 5 60 "${FB_RUN[@]}" "$FB_BIN/gfix" -write async "$db"
+timeout -k 5 60 "${FB_RUN[@]}" "$FB_BIN/gfix" -write async "$control_db"
 
 # The attachment that stays: it calls a function, so the library is loaded,
 # and then waits on its input until the end. Its transactions are read-only
@@ -190,11 +190,11 @@ SET TRANSACTION READ ONLY READ COMMITTED;
 SQL
 }
 mkfifo "$work/holder.in" "$work/control_holder.in"
-(cd "$work" && exec "$work/bin/isql-fb" -q "$db" < "$work/holder.in" > "$work/holder.out" 2>&1) &
+(cd "$work" && exec "${FB_ISQL[@]}" -q "$db" < "$work/holder.in" > "$work/holder.out" 2>&1) &
 holder_pid=$!
 exec 7> "$work/holder.in"
 holder_sql >&7
-(cd "$work" && exec "$work/bin/isql-fb" -q "$control_db" < "$work/control_holder.in" \
+(cd "$work" && exec "${FB_ISQL[@]}" -q "$control_db" < "$work/control_holder.in" \
   > "$work/control_holder.out" 2>&1) &
 control_holder_pid=$!
 exec 8> "$work/control_holder.in"
@@ -236,7 +236,7 @@ run_pass() {
   pids=()
   for c in $(seq 1 "$clients"); do
     w=$((round * 10 + c))
-    (cd "$work" && exec timeout -k 5 $((limit + 10)) "$work/bin/concurrency_client" \
+    (cd "$work" && exec timeout -k 5 $((limit + 10)) "${FB_RUN[@]}" "$work/bin/concurrency_client" \
       "$command" "$target" "$w" "$threads" "$iterations" "$limit") > "$work/$kind$w.out" 2>&1 &
     pids+=($!)
     [ "$kind" = control ] || writers+=("$w:$threads:$iterations")
@@ -251,7 +251,7 @@ run_pass() {
 
 # The killed client: started beside the first full round's library pass.
 kill_victim() {
-  (cd "$work" && exec "$work/bin/isql-fb" -q -i "$work/victim.sql" "$db") > "$work/victim.out" 2>&1 &
+  (cd "$work" && exec "${FB_ISQL[@]}" -q -i "$work/victim.sql" "$db") > "$work/victim.out" 2>&1 &
   victim_pid=$!
   # Killed once its statement has written a few lines: it is then inside
   # its one statement, the loop.
@@ -345,7 +345,7 @@ echo "soak: the killed client: $victim_at_kill lines in the log when it was kill
   "$victim_gone_after when the server had closed its connection, $victim_final at the end" \
   "(its loop writes $victim_lines)"
 [ "$victim_final" -lt "$victim_lines" ] || fail "the killed client's statement ran to its end"
-"$work/bin/concurrency_client" check-log "$log" "${writers[@]}" "$victim:1:$victim_final" ||
+"${FB_RUN[@]}" "$work/bin/concurrency_client" check-log "$log" "${writers[@]}" "$victim:1:$victim_final" ||
   fail "the error log does not hold exactly the lines written"
 
 calls=$((round * calls_per_round))
