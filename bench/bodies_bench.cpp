@@ -561,23 +561,32 @@ bool HavePath(benchmark::State& state, int path) {
 }
 
 // range(0): bytes; range(1): list kind; range(2): 1 the last item, 0 absent;
-// range(3): path (ListPath), or -1 for the lookup's own choice.
-void ListItemSlope(benchmark::State& state) {
-  std::string list;
-  const auto items = KindItems(static_cast<int>(state.range(1)),
-                               static_cast<std::size_t>(state.range(0)), &list);
-  const auto index = static_cast<std::int32_t>(items.size()) - (state.range(2) != 0 ? 1 : 0);
+// range(3): path (ListPath), or -1 for the lookup's own choice. `lookup`
+// takes the path (-1 or a ListPath) and the list as the entry point reads it.
+template <class Lookup>
+void OnList(benchmark::State& state, const std::string& list, Lookup lookup) {
   const int path = static_cast<int>(state.range(3));
   if (!HavePath(state, path)) return;
   Measure(state, [&] {
     const char* p = list.c_str();
     benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(lookup(path, velmo::ArgText(p)));
+  });
+}
+
+using velmo::lists_detail::ListPath;
+
+void ListItemSlope(benchmark::State& state) {
+  std::string list;
+  const auto items = KindItems(static_cast<int>(state.range(1)),
+                               static_cast<std::size_t>(state.range(0)), &list);
+  const auto index = static_cast<std::int32_t>(items.size()) - (state.range(2) != 0 ? 1 : 0);
+  OnList(state, list, [&](int path, std::string_view text) {
     std::string storage;
-    const std::string_view text = velmo::ArgText(p);
-    benchmark::DoNotOptimize(
-        path < 0 ? velmo::GetCommaText(text, index, storage)
-                 : velmo::lists_detail::GetCommaTextOn(
-                       static_cast<velmo::lists_detail::ListPath>(path), text, index, storage));
+    return (path < 0 ? velmo::GetCommaText(text, index, storage)
+                     : velmo::lists_detail::GetCommaTextOn(static_cast<ListPath>(path), text,
+                                                           index, storage))
+        .size();
   });
 }
 
@@ -587,16 +596,9 @@ void InListSlope(benchmark::State& state) {
                                static_cast<std::size_t>(state.range(0)), &list);
   // Absent: a needle like the items that is none of them.
   const std::string needle = state.range(2) != 0 ? items.back() : "item99999";
-  const int path = static_cast<int>(state.range(3));
-  if (!HavePath(state, path)) return;
-  Measure(state, [&] {
-    const char* p = list.c_str();
-    benchmark::DoNotOptimize(p);
-    const std::string_view text = velmo::ArgText(p);
-    benchmark::DoNotOptimize(
-        path < 0 ? velmo::IsInclude(needle, text)
-                 : velmo::lists_detail::IsIncludeOn(
-                       static_cast<velmo::lists_detail::ListPath>(path), needle, text));
+  OnList(state, list, [&](int path, std::string_view text) {
+    return path < 0 ? velmo::IsInclude(needle, text)
+                    : velmo::lists_detail::IsIncludeOn(static_cast<ListPath>(path), needle, text);
   });
 }
 
@@ -607,16 +609,9 @@ void InNumberListSlope(benchmark::State& state) {
   const auto key = state.range(2) != 0
                        ? static_cast<std::int32_t>(std::atoi(items.back().c_str()))
                        : std::int32_t{7};
-  const int path = static_cast<int>(state.range(3));
-  if (!HavePath(state, path)) return;
-  Measure(state, [&] {
-    const char* p = list.c_str();
-    benchmark::DoNotOptimize(p);
-    const std::string_view text = velmo::ArgText(p);
-    benchmark::DoNotOptimize(
-        path < 0 ? velmo::IsKeyGenInStr(text, key)
-                 : velmo::lists_detail::IsKeyGenInStrOn(
-                       static_cast<velmo::lists_detail::ListPath>(path), text, key));
+  OnList(state, list, [&](int path, std::string_view text) {
+    return path < 0 ? velmo::IsKeyGenInStr(text, key)
+                    : velmo::lists_detail::IsKeyGenInStrOn(static_cast<ListPath>(path), text, key);
   });
 }
 
