@@ -79,7 +79,7 @@ for cell in $cells; do
         }
       }
       /^soak: over the/ {
-        for (i = 1; i <= NF; i++) if ($i == "share") share = $(i + 1)
+        for (i = 1; i <= NF; i++) if ($i == "kB)") share = $(i + 1)
         match($0, /\([0-9.]+x;/); ratio = substr($0, RSTART + 1, RLENGTH - 3)
       }
       /^ok: soak$/ { ok = 1 }

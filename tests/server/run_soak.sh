@@ -40,6 +40,10 @@
 #     for the trial, 264 bytes kept at every call of one function (630 kB a
 #     pass) failed the one-minute soak at 1.049x; 72 bytes (170 kB a pass)
 #     came to 1.009x in a minute and failed three minutes at 1.021x.
+#     That excess counts at most what the whole server grew over the same
+#     rounds: Firebird 4 (seen on i386) can give back megabytes in one pass
+#     and take them again in the next, which is no memory kept (a library
+#     that keeps memory grows the whole server as well).
 # It prints the figures: rounds, calls checked, calls per second, memory
 # (after the first full round and the last, and the growth of each pass).
 # Nothing here asks the server's monitoring tables: every such query makes
@@ -354,6 +358,7 @@ last=${rss[-1]}
 max=$(printf '%s\n' "${rss[@]:full-1}" | sort -n | tail -1)
 measured=$((round - full))
 share=$((grew_library - grew_control))
+[ "$share" -le $((last - first)) ] || share=$((last - first))
 [ "$share" -ge 0 ] || share=0
 echo "soak: $round rounds ($((full - 1)) of warm-up), $calls calls checked (and as many control" \
   "calls) in $elapsed s ($((calls / (elapsed > 0 ? elapsed : 1))) checked calls/s," \
@@ -361,7 +366,7 @@ echo "soak: $round rounds ($((full - 1)) of warm-up), $calls calls checked (and 
   "after the first full round $first kB, after the last $last kB, most $max kB"
 echo "soak: over the $measured rounds after the first full one the library's passes grew" \
   "the server by $grew_library kB, the control passes by $grew_control kB: the library's" \
-  "share $share kB, $first kB -> $((first + share)) kB" \
+  "share (at most the whole server's growth, $((last - first)) kB) $share kB, $first kB -> $((first + share)) kB" \
   "($(awk -v f="$first" -v s="$share" 'BEGIN { printf "%.4f", (f + s) / f }')x; the whole" \
   "server $(awk -v f="$first" -v l="$last" 'BEGIN { printf "%.4f", l / f }')x)"
 if [ $(((first + share) * 100)) -gt $((first * 101)) ]; then
