@@ -63,16 +63,7 @@ if [ "$mode" = processes ] && [ -z "${VELMO_SERVER_ADDRESS:-}" ]; then
   echo "ServerMode = SuperClassic" >> "$work/root/firebird.conf"
 fi
 
-cat > "$work/setup.sql" <<SQL
-SET BAIL ON;
-CREATE DATABASE '$database' DEFAULT CHARACTER SET NONE;
-INPUT '$top/sql/velmo.sql';
-COMMIT;
-SQL
-(cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
-# Commits need not reach the disk: without forced writes the threads spend
-# their time in the calls rather than waiting for fsync.
-timeout -k 5 60 "${FB_RUN[@]}" "$FB_BIN/gfix" -write async "$database"
+declared_database "$work" "$database" "$top/sql/velmo.sql"
 
 case "$mode" in
 threads)

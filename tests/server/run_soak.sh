@@ -162,22 +162,8 @@ server_holds() {
      END { exit !found }' /proc/net/tcp /proc/net/tcp6
 }
 
-cat > "$work/setup.sql" <<SQL
-SET BAIL ON;
-CREATE DATABASE '$db' DEFAULT CHARACTER SET NONE;
-INPUT '$declarations';
-COMMIT;
-SQL
-cat > "$work/control_setup.sql" <<SQL
-SET BAIL ON;
-CREATE DATABASE '$control_db' DEFAULT CHARACTER SET NONE;
-INPUT '$work/control_decl.sql';
-COMMIT;
-SQL
-(cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
-(cd "$work" && "${ISQL[@]}" -i "$work/control_setup.sql")
-timeout -k 5 60 "${FB_RUN[@]}" "$FB_BIN/gfix" -write async "$db"
-timeout -k 5 60 "${FB_RUN[@]}" "$FB_BIN/gfix" -write async "$control_db"
+declared_database "$work" "$db" "$declarations"
+declared_database "$work" "$control_db" "$work/control_decl.sql"
 
 # The attachment that stays: it calls a function, so the library is loaded,
 # and then waits on its input until the end. Its transactions are read-only

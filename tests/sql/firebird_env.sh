@@ -54,3 +54,24 @@ firebird_env() {
   FB_ISQL=("$dir/bin/isql-fb")
   ISQL=(timeout -k 5 300 "${FB_ISQL[@]}" -q)
 }
+
+# Creates the database DB (a file, or host:path through a server) with default
+# character set NONE, runs the declarations script DECLARATIONS in it, and
+# turns off forced writes, so that the load tests' threads spend their time in
+# the calls rather than waiting for fsync. WORK holds the setup script and is
+# isql's working folder. Call after firebird_env (it uses ISQL, FB_RUN and
+# FB_BIN).
+# Usage: declared_database WORK DB DECLARATIONS
+declared_database() {
+  local work=$1 db=$2 declarations=$3
+  local setup
+  setup=$(mktemp "$work/setup.XXXXXX.sql")
+  cat > "$setup" <<SQL
+SET BAIL ON;
+CREATE DATABASE '$db' DEFAULT CHARACTER SET NONE;
+INPUT '$declarations';
+COMMIT;
+SQL
+  (cd "$work" && "${ISQL[@]}" -i "$setup")
+  timeout -k 5 60 "${FB_RUN[@]}" "$FB_BIN/gfix" -write async "$db"
+}

@@ -45,14 +45,7 @@ elif [ "$mode" = processes ]; then
   echo "ServerMode = SuperClassic" >> "$work/root/firebird.conf"
 fi
 
-cat > "$work/setup.sql" <<SQL
-SET BAIL ON;
-CREATE DATABASE '$database' DEFAULT CHARACTER SET NONE;
-INPUT '$top/sql/velmo_udr.sql';
-COMMIT;
-SQL
-(cd "$work" && "${ISQL[@]}" -i "$work/setup.sql")
-timeout -k 5 60 "${FB_RUN[@]}" "$FB_BIN/gfix" -write async "$database"
+declared_database "$work" "$database" "$top/sql/velmo_udr.sql"
 
 case "$mode" in
 threads)
